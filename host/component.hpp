@@ -1,0 +1,63 @@
+// The plain component base that every component class derives from, and the pointer data.
+#pragma once
+
+#include "host/handle.hpp"
+
+namespace host {
+
+class Runtime;
+
+/// What a pointer notification carries; the program's components never read it.
+struct PointerData {
+    int pointer = 0;
+    int button = 0;
+    float x = 0.0F;
+    float y = 0.0F;
+};
+
+/// Whether the frame loop calls a component's step at all. Components without a step
+/// cost nothing from frame to frame.
+enum class Stepping : unsigned char { None, EveryFrame };
+
+/// The plain component base. The host owns every component; a component reaches its
+/// host, and the object that carries it, through this base only.
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    /// The creation-time operation: run once by the host, after the component was added
+    /// (for a whole screen: after every component of the screen was constructed).
+    virtual void on_create() {}
+    /// The frame step; called once per frame while the component lives, if stepping() says so.
+    virtual void step() {}
+    /// A pointer was pressed on the control that carries this component.
+    virtual void on_pointer_down(const PointerData& /*pointer*/) {}
+    /// The pointer pressed on the control was released.
+    virtual void on_pointer_up(const PointerData& /*pointer*/) {}
+    /// The host resets the component to its defaults.
+    virtual void on_reset() {}
+    /// Asked once, when the component is added.
+    [[nodiscard]] virtual Stepping stepping() const noexcept { return Stepping::None; }
+
+    /// The runtime that owns this component.
+    [[nodiscard]] Runtime& host() const noexcept { return *host_; }
+    /// The object that carries this component.
+    [[nodiscard]] ObjectId object() const noexcept { return object_; }
+    /// This component's own handle.
+    [[nodiscard]] ComponentId id() const noexcept { return id_; }
+    /// False once the host has destroyed the component (its memory may outlive that
+    /// until the end of the current host operation).
+    [[nodiscard]] bool alive() const noexcept { return alive_; }
+
+private:
+    friend class Runtime;
+    Runtime* host_ = nullptr;
+    ObjectId object_{};
+    ComponentId id_{};
+    bool alive_ = false;
+};
+
+} // namespace host

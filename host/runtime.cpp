@@ -1,0 +1,405 @@
+// The runtime: slot tables, the screen host, the frame loop and the record.
+#include "host/runtime.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace host {
+namespace {
+
+thread_local Runtime* current_runtime = nullptr;
+
+std::uint32_t next_epoch() noexcept {
+    // Epochs are never reused in a process, so a handle from a runtime that is gone can
+    // never match a slot of a later one.
+    static std::atomic<std::uint32_t> counter{0};
+    return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+constexpr std::size_t record_reserve = 4096;
+
+} // namespace
+
+// One host operation. When the outermost one ends, destroyed objects are freed: a
+// component that destroys its own object can still return safely from its own call.
+class Runtime::Operation {
+public:
+    explicit Operation(Runtime& host) noexcept : host_(host) { ++host_.depth_; }
+    Operation(const Operation&) = delete;
+    Operation& operator=(const Operation&) = delete;
+    ~Operation() {
+        if (--host_.depth_ == 0) host_.free_graveyard();
+    }
+
+private:
+    Runtime& host_;
+};
+
+Runtime::Runtime(ScreenSource* screens)
+    : epoch_(next_epoch()), previous_(current_runtime), screens_(screens) {
+    current_runtime = this;
+    record_.reserve(record_reserve);
+    inputs_.reserve(64);
+    delivering_.reserve(64);
+    released_keys_.reserve(8);
+    pending_screen_.reserve(64);
+}
+
+Runtime::~Runtime() {
+    // Components are destroyed with their objects; no component code runs from here on.
+    for (auto& slot : components_) slot.component = nullptr;
+    for (auto& slot : objects_) {
+        if (slot.object) {
+            for (auto& c : slot.object->components_) c->alive_ = false;
+        }
+    }
+    objects_.clear();
+    graveyard_.clear();
+    if (current_runtime == this) current_runtime = previous_;
+}
+
+Runtime* Runtime::current() noexcept { return current_runtime; }
+
+// [SECTION] Objects
+
+Object* Runtime::object_slot(ObjectId id) const noexcept {
+    const Handle& h = id.handle;
+    if (h.epoch != epoch_ || h.index >= objects_.size()) return nullptr;
+    const ObjectSlot& slot = objects_[h.index];
+    return slot.generation == h.generation ? slot.object.get() : nullptr;
+}
+
+ObjectId Runtime::create_object(std::string name, ObjectId parent) {
+    detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
+                                  "collect what to create and create it after the walk");
+    Object* parent_object = nullptr;
+    if (!parent.is_null()) {
+        parent_object = object_slot(parent);
+        detail::expect(parent_object != nullptr, "create_object: the parent is not a live object");
+    }
+    std::uint32_t index = 0;
+    if (!free_objects_.empty()) {
+        index = free_objects_.back();
+        free_objects_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(objects_.size());
+        objects_.emplace_back();
+    }
+    ObjectSlot& slot = objects_[index];
+    slot.object = std::make_unique<Object>();
+    Object& object = *slot.object;
+    object.name_ = std::move(name);
+    object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
+    object.parent_ = parent;
+    if (parent_object != nullptr) {
+        parent_object->children_.push_back(object.id_);
+    } else {
+        screen_roots_.push_back(object.id_);
+    }
+    ++live_objects_;
+    return object.id_;
+}
+
+void Runtime::unlink(Object& object) {
+    auto erase = [&](std::vector<ObjectId>& list) {
+        if (auto it = std::find(list.begin(), list.end(), object.id_); it != list.end()) list.erase(it);
+    };
+    if (Object* parent = object_slot(object.parent_)) {
+        erase(parent->children_);
+    } else if (object.kept_) {
+        erase(kept_roots_);
+    } else {
+        erase(screen_roots_);
+    }
+    object.parent_ = ObjectId{};
+}
+
+void Runtime::destroy_tree(std::unique_ptr<Object>&& owner, Object& object) {
+    for (ObjectId child : object.children_) {
+        ObjectSlot& slot = objects_[child.handle.index];
+        Object& child_object = *slot.object;
+        destroy_tree(std::move(slot.object), child_object);
+    }
+    for (auto& component : object.components_) {
+        ComponentSlot& slot = components_[component->id_.handle.index];
+        slot.component = nullptr;
+        ++slot.generation;
+        free_components_.push_back(component->id_.handle.index);
+        component->alive_ = false;
+        --live_components_;
+    }
+    ObjectSlot& slot = objects_[object.id_.handle.index];
+    ++slot.generation;
+    free_objects_.push_back(object.id_.handle.index);
+    --live_objects_;
+    graveyard_.push_back(std::move(owner));
+}
+
+void Runtime::destroy_object(ObjectId id) {
+    detail::expect(walking_ == 0, "an object was destroyed while the object tree was being walked; "
+                                  "collect what to destroy and destroy it after the walk");
+    Object* object = object_slot(id);
+    if (object == nullptr) return;
+    const Operation operation(*this);
+    unlink(*object);
+    destroy_tree(std::move(objects_[id.handle.index].object), *object);
+    steppers_dirty_ = true;
+}
+
+void Runtime::detach_from_parent(ObjectId id) {
+    Object* object = object_slot(id);
+    if (object == nullptr || object->parent_.is_null()) return;
+    unlink(*object);
+    screen_roots_.push_back(object->id_);
+}
+
+void Runtime::keep_across_screens(ObjectId id) {
+    Object* object = object_slot(id);
+    if (object == nullptr || object->kept_) return;
+    detail::expect(object->parent_.is_null(),
+                   "keep_across_screens: only a top-level object can be kept; detach it first");
+    unlink(*object);
+    object->kept_ = true;
+    kept_roots_.push_back(object->id_);
+    steppers_dirty_ = true;
+}
+
+std::vector<ObjectId> Runtime::top_level_objects() const {
+    std::vector<ObjectId> all = kept_roots_;
+    all.insert(all.end(), screen_roots_.begin(), screen_roots_.end());
+    return all;
+}
+
+void Runtime::walk(ObjectId id, const std::function<void(const Object&)>& visit) const {
+    const Object* object = object_slot(id);
+    if (object == nullptr) return;
+    visit(*object);
+    for (ObjectId child : object->children_) walk(child, visit);
+}
+
+void Runtime::for_each_object(const std::function<void(const Object&)>& visit) const {
+    auto* self = const_cast<Runtime*>(this);
+    ++self->walking_;
+    for (ObjectId root : kept_roots_) walk(root, visit);
+    for (ObjectId root : screen_roots_) walk(root, visit);
+    --self->walking_;
+}
+
+void Runtime::for_each_component(const std::function<void(Component&)>& visit) const {
+    for_each_object([&](const Object& object) {
+        for (const auto& component : object.components_) visit(*component);
+    });
+}
+
+// [SECTION] Components
+
+ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned) {
+    detail::expect(owned != nullptr, "add_component: no component given");
+    Object* object = object_slot(id);
+    detail::expect(object != nullptr, "add_component: the object is not live");
+    const Operation operation(*this);
+    std::uint32_t index = 0;
+    if (!free_components_.empty()) {
+        index = free_components_.back();
+        free_components_.pop_back();
+    } else {
+        index = static_cast<std::uint32_t>(components_.size());
+        components_.emplace_back();
+    }
+    ComponentSlot& slot = components_[index];
+    Component& component = *owned;
+    slot.component = &component;
+    component.host_ = this;
+    component.object_ = id;
+    component.id_ = ComponentId{Handle{epoch_, index, slot.generation}};
+    component.alive_ = true;
+    object->components_.push_back(std::move(owned));
+    ++live_components_;
+    if (component.stepping() == Stepping::EveryFrame) steppers_dirty_ = true;
+    const ComponentId added = component.id_;
+    if (building_) {
+        pending_creates_.push_back(added);
+    } else {
+        component.on_create();
+    }
+    return added;
+}
+
+Component* Runtime::get(ComponentId id) const noexcept {
+    const Handle& h = id.handle;
+    if (h.epoch != epoch_ || h.index >= components_.size()) return nullptr;
+    const ComponentSlot& slot = components_[h.index];
+    return slot.generation == h.generation ? slot.component : nullptr;
+}
+
+void ListenerList::invoke(Runtime& host) const {
+    // By index: a listener may not add to this list, but it must not break the loop either.
+    for (std::size_t i = 0; i < listeners_.size(); ++i) {
+        const Listener listener = listeners_[i];
+        if (Component* target = host.get(listener.target)) listener.call(*target);
+    }
+}
+
+// [SECTION] Screens
+
+bool Runtime::start(std::string_view screen) {
+    detail::expect(screens_ != nullptr, "start: the runtime has no screen source");
+    const Operation operation(*this);
+    if (!screens_->has_screen(screen)) {
+        record(EventKind::MissingScreen, screen);
+        return false;
+    }
+    build(screen);
+    return true;
+}
+
+void Runtime::request_screen(std::string_view name) {
+    record(EventKind::Open, name);
+    if (!has_pending_screen_) {
+        pending_screen_.assign(name);
+        has_pending_screen_ = true;
+    }
+}
+
+void Runtime::change_screen(std::string_view name) {
+    if (screens_ == nullptr || !screens_->has_screen(name)) {
+        record(EventKind::MissingScreen, name);
+        return;
+    }
+    // The old screen's components are gone, destructors and all, before the new screen's
+    // creation-time operations run: a single-instance component finds its slot empty.
+    while (!screen_roots_.empty()) destroy_object(screen_roots_.back());
+    free_graveyard();
+    build(name);
+}
+
+void Runtime::build(std::string_view name) {
+    const std::string_view interned = intern(name);
+    pending_creates_.clear();
+    building_ = true;
+    screens_->build_screen(interned, *this);
+    building_ = false;
+    current_screen_.assign(interned);
+    steppers_dirty_ = true;
+    record(EventKind::Screen, interned);
+    // Content order; a creation-time operation may destroy objects that come later.
+    for (std::size_t i = 0; i < pending_creates_.size(); ++i) {
+        if (Component* component = get(pending_creates_[i])) component->on_create();
+    }
+    pending_creates_.clear();
+}
+
+// [SECTION] Frame loop
+
+void Runtime::press(ObjectId control, PointerData pointer) {
+    inputs_.push_back(Input{InputKind::Press, control, pointer, {}});
+}
+void Runtime::release(ObjectId control, PointerData pointer) {
+    inputs_.push_back(Input{InputKind::Release, control, pointer, {}});
+}
+void Runtime::activate(ObjectId control) {
+    inputs_.push_back(Input{InputKind::Activate, control, {}, {}});
+}
+void Runtime::reset(ObjectId control) { inputs_.push_back(Input{InputKind::Reset, control, {}, {}}); }
+void Runtime::release_key(std::string_view key) {
+    inputs_.push_back(Input{InputKind::Key, {}, {}, std::string(key)});
+}
+
+bool Runtime::key_released(std::string_view key) const noexcept {
+    for (const std::string& released : released_keys_) {
+        if (released == key) return true;
+    }
+    return false;
+}
+
+void Runtime::deliver(const Input& input) {
+    if (input.kind == InputKind::Key) {
+        if (!key_released(input.key)) released_keys_.push_back(input.key);
+        return;
+    }
+    Object* object = object_slot(input.target);
+    if (object == nullptr) return; // the control went away before its input arrived
+    // By index: a notification may add components, never remove them from under us.
+    for (std::size_t i = 0; i < object->components_.size(); ++i) {
+        Component& component = *object->components_[i];
+        if (!component.alive_) continue;
+        switch (input.kind) {
+        case InputKind::Press: component.on_pointer_down(input.pointer); break;
+        case InputKind::Release: component.on_pointer_up(input.pointer); break;
+        case InputKind::Reset: component.on_reset(); break;
+        default: break;
+        }
+    }
+    if (input.kind == InputKind::Activate) object->on_activate_.invoke(*this);
+}
+
+void Runtime::rebuild_step_list() {
+    steppers_.clear();
+    for_each_component([&](Component& component) {
+        if (component.stepping() == Stepping::EveryFrame) steppers_.push_back(&component);
+    });
+    steppers_dirty_ = false;
+}
+
+void Runtime::run_frame(float frame_time) {
+    const Operation operation(*this);
+    ++frame_;
+    if (!std::isfinite(frame_time) || frame_time < 0.0F) {
+        record(EventKind::BadFrameTime, {}, LogLevel::Warning, static_cast<double>(frame_time));
+        frame_time = 0.0F;
+    }
+    frame_time_ = frame_time;
+
+    released_keys_.clear();
+    delivering_.swap(inputs_);
+    for (const Input& input : delivering_) deliver(input);
+    delivering_.clear();
+
+    if (steppers_dirty_) rebuild_step_list();
+    for (std::size_t i = 0; i < steppers_.size(); ++i) {
+        Component* component = steppers_[i];
+        if (component->alive_) component->step();
+    }
+
+    released_keys_.clear();
+    if (has_pending_screen_) {
+        has_pending_screen_ = false;
+        // A quit in the same frame wins: the app is leaving, so no screen is built for it.
+        if (!quit_) change_screen(pending_screen_);
+    }
+}
+
+void Runtime::free_graveyard() noexcept {
+    // Destructors may not reach back into the runtime; move out first all the same.
+    while (!graveyard_.empty()) {
+        std::unique_ptr<Object> dead = std::move(graveyard_.back());
+        graveyard_.pop_back();
+    }
+}
+
+// [SECTION] Services
+
+void Runtime::request_quit() {
+    quit_ = true;
+    record(EventKind::Quit, {});
+}
+
+void Runtime::open_link(std::string_view link) { record(EventKind::Link, link); }
+
+void Runtime::log(LogLevel level, std::string_view text) { record(EventKind::Log, text, level); }
+
+std::string_view Runtime::intern(std::string_view text) {
+    if (text.empty()) return {};
+    auto it = texts_.find(text);
+    if (it == texts_.end()) it = texts_.emplace(text).first;
+    return *it;
+}
+
+void Runtime::record(EventKind kind, std::string_view text, LogLevel level, double value) {
+    const Event event{frame_, kind, level, intern(text), value};
+    if (keep_record_) record_.push_back(event);
+    if (sink_ != nullptr) sink_->on_event(event);
+}
+
+} // namespace host

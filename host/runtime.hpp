@@ -1,0 +1,269 @@
+// The runtime: objects and components, the screen host, the frame loop, input and app services.
+//
+// [SECTION] Objects        named nodes with parents, children and components
+// [SECTION] Components     adding, handles, liveness, search by class
+// [SECTION] Screens        the screen host and its two orderings
+// [SECTION] Frame loop     input, steps, the screen change, deferred deletions
+// [SECTION] Services       quit, outside links, log, the record
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "host/component.hpp"
+#include "host/contract.hpp"
+#include "host/handle.hpp"
+#include "host/listener.hpp"
+#include "host/record.hpp"
+
+namespace host {
+
+class Runtime;
+
+/// Makes the screens: the content layer implements it, the runtime calls it.
+class ScreenSource {
+public:
+    ScreenSource() = default;
+    ScreenSource(const ScreenSource&) = delete;
+    ScreenSource& operator=(const ScreenSource&) = delete;
+    virtual ~ScreenSource() = default;
+    [[nodiscard]] virtual bool has_screen(std::string_view name) const = 0;
+    /// Create the screen's objects and components; their creation-time operations run
+    /// after this returns, in the order in which the components were added.
+    virtual void build_screen(std::string_view name, Runtime& host) = 0;
+};
+
+/// A node of the screen tree. The runtime owns it; read it through Runtime::object.
+class Object {
+public:
+    [[nodiscard]] const std::string& name() const noexcept { return name_; }
+    [[nodiscard]] ObjectId id() const noexcept { return id_; }
+    [[nodiscard]] ObjectId parent() const noexcept { return parent_; }
+    [[nodiscard]] const std::vector<ObjectId>& children() const noexcept { return children_; }
+    [[nodiscard]] bool kept() const noexcept { return kept_; }
+    [[nodiscard]] std::size_t component_count() const noexcept { return components_.size(); }
+    [[nodiscard]] Component& component(std::size_t i) const noexcept { return *components_[i]; }
+    /// What activating the control (a tap) calls.
+    [[nodiscard]] ListenerList& on_activate() noexcept { return on_activate_; }
+    [[nodiscard]] const ListenerList& on_activate() const noexcept { return on_activate_; }
+
+private:
+    friend class Runtime;
+    std::string name_;
+    ObjectId id_{};
+    ObjectId parent_{};
+    std::vector<ObjectId> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+    ListenerList on_activate_;
+    bool kept_ = false;
+};
+
+/// One runtime: owns every object and component, runs frames, and records requests.
+/// While it lives it is the current runtime of its thread (nested runtimes restore the
+/// one before them), which is how static code such as Singleton<T>::Instance reaches it.
+class Runtime {
+public:
+    explicit Runtime(ScreenSource* screens = nullptr);
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+    ~Runtime();
+
+    /// The runtime of this thread, or nullptr when none lives.
+    [[nodiscard]] static Runtime* current() noexcept;
+
+    // [SECTION] Objects
+
+    /// A new object without components; without a parent it is a top-level object of
+    /// the screen that is open (or of the screen being built).
+    ObjectId create_object(std::string name, ObjectId parent = {});
+    /// Destroys the object, its components and every object below it. Handles go empty at
+    /// once; the memory is freed when the current host operation ends.
+    void destroy_object(ObjectId object);
+    /// Makes the object top-level.
+    void detach_from_parent(ObjectId object);
+    /// Keeps a top-level object, its components and everything below it across screen changes.
+    void keep_across_screens(ObjectId object);
+    [[nodiscard]] bool is_live(ObjectId object) const noexcept { return object_slot(object) != nullptr; }
+    [[nodiscard]] Object* object(ObjectId object) const noexcept { return object_slot(object); }
+    /// Top-level objects: kept ones first, then the screen's, each in creation order.
+    [[nodiscard]] std::vector<ObjectId> top_level_objects() const;
+    /// Every live object, kept ones first, depth first in content order.
+    void for_each_object(const std::function<void(const Object&)>& visit) const;
+
+    // [SECTION] Components
+
+    /// Adds a new T; outside a screen build its creation-time operation runs before this returns.
+    template <class T>
+    Ref<T> add_component(ObjectId object) {
+        return Ref<T>{add_component(object, std::make_unique<T>())};
+    }
+    ComponentId add_component(ObjectId object, std::unique_ptr<Component> component);
+
+    [[nodiscard]] Component* get(ComponentId id) const noexcept;
+    template <class T>
+    [[nodiscard]] T* get(Ref<T> ref) const noexcept {
+        return static_cast<T*>(get(ref.id));
+    }
+    /// The liveness test: false for a null handle, a destroyed target, or another runtime's.
+    [[nodiscard]] bool is_live(ComponentId id) const noexcept { return get(id) != nullptr; }
+    template <class T>
+    [[nodiscard]] bool is_live(Ref<T> ref) const noexcept {
+        return is_live(ref.id);
+    }
+    template <class T>
+    [[nodiscard]] static Ref<T> ref(const T& component) noexcept {
+        return Ref<T>{component.id()};
+    }
+    /// The object that carries the component.
+    [[nodiscard]] static ObjectId carrying_object(const Component& component) noexcept {
+        return component.object();
+    }
+    /// A live instance of T among all objects, kept ones included (the first in walking order).
+    template <class T>
+    [[nodiscard]] Ref<T> find_instance() const {
+        Ref<T> found{};
+        for_each_component([&](Component& c) {
+            if (found.is_null() && dynamic_cast<T*>(&c) != nullptr) found = Ref<T>{c.id()};
+        });
+        return found;
+    }
+
+    // [SECTION] Screens
+
+    /// Builds the first screen; false (and a warning in the record) when the source lacks it.
+    bool start(std::string_view screen);
+    /// The screen that is open; empty before start.
+    [[nodiscard]] std::string_view current_screen() const noexcept { return current_screen_; }
+    /// A component's request for a screen. It is recorded at once and carried out at the end
+    /// of the frame; of several requests in one frame the first is carried out.
+    void request_screen(std::string_view name);
+    [[nodiscard]] ScreenSource* screens() const noexcept { return screens_; }
+
+    // [SECTION] Frame loop
+
+    /// Input for the next frame, delivered at its start in the order given.
+    void press(ObjectId control, PointerData pointer = {});
+    void release(ObjectId control, PointerData pointer = {});
+    void activate(ObjectId control);
+    void reset(ObjectId control);
+    void release_key(std::string_view key);
+
+    /// Runs one frame with the given frame time in seconds. A negative, infinite or NaN time
+    /// never reaches a component: the frame runs with 0 and the record says why.
+    void run_frame(float frame_time);
+    /// Frames run so far; 0 before the first.
+    [[nodiscard]] std::uint64_t frame() const noexcept { return frame_; }
+    /// The time step of the frame that is running, in seconds.
+    [[nodiscard]] float frame_time() const noexcept { return frame_time_; }
+    /// True only during the frame in which the key of that name was released.
+    [[nodiscard]] bool key_released(std::string_view key) const noexcept;
+    /// Whether there is input waiting for the next frame.
+    [[nodiscard]] bool has_pending_input() const noexcept { return !inputs_.empty(); }
+
+    // [SECTION] Services
+
+    void request_quit();
+    [[nodiscard]] bool quit_requested() const noexcept { return quit_; }
+    void open_link(std::string_view link);
+    void log(LogLevel level, std::string_view text);
+
+    /// Every event so far, in order (see clear_record for long runs).
+    [[nodiscard]] const std::vector<Event>& record() const noexcept { return record_; }
+    void clear_record() noexcept { record_.clear(); }
+    /// Whether events are kept in record() at all; the sink sees them either way.
+    void keep_record(bool keep) noexcept { keep_record_ = keep; }
+    void set_sink(EventSink* sink) noexcept { sink_ = sink; }
+
+    /// Objects still alive, for a host that wants to report what outlived its screens.
+    [[nodiscard]] std::size_t live_object_count() const noexcept { return live_objects_; }
+    [[nodiscard]] std::size_t live_component_count() const noexcept { return live_components_; }
+
+private:
+    struct ObjectSlot {
+        std::unique_ptr<Object> object;
+        std::uint32_t generation = 1;
+    };
+    struct ComponentSlot {
+        Component* component = nullptr;
+        std::uint32_t generation = 1;
+    };
+    enum class InputKind : unsigned char { Press, Release, Activate, Reset, Key };
+    struct Input {
+        InputKind kind;
+        ObjectId target;
+        PointerData pointer;
+        std::string key;
+    };
+    class Operation;
+
+    [[nodiscard]] Object* object_slot(ObjectId id) const noexcept;
+    void record(EventKind kind, std::string_view text, LogLevel level = LogLevel::Info,
+                double value = 0.0);
+    std::string_view intern(std::string_view text);
+    void deliver(const Input& input);
+    void change_screen(std::string_view name);
+    void build(std::string_view name);
+    void destroy_tree(std::unique_ptr<Object>&& owner, Object& object);
+    void unlink(Object& object);
+    void rebuild_step_list();
+    void free_graveyard() noexcept;
+    void for_each_component(const std::function<void(Component&)>& visit) const;
+    void walk(ObjectId id, const std::function<void(const Object&)>& visit) const;
+
+    std::uint32_t epoch_;
+    Runtime* previous_;
+    ScreenSource* screens_;
+    EventSink* sink_ = nullptr;
+
+    std::vector<ObjectSlot> objects_;
+    std::vector<std::uint32_t> free_objects_;
+    std::vector<ComponentSlot> components_;
+    std::vector<std::uint32_t> free_components_;
+    std::vector<ObjectId> kept_roots_;
+    std::vector<ObjectId> screen_roots_;
+    std::size_t live_objects_ = 0;
+    std::size_t live_components_ = 0;
+
+    std::vector<Component*> steppers_;
+    bool steppers_dirty_ = true;
+    std::vector<ComponentId> pending_creates_;
+    bool building_ = false;
+    int depth_ = 0; // nesting of host operations; deferred deletions run when it returns to 0
+    int walking_ = 0;
+    std::vector<std::unique_ptr<Object>> graveyard_;
+
+    std::string current_screen_;
+    std::string pending_screen_;
+    bool has_pending_screen_ = false;
+    bool quit_ = false;
+
+    std::vector<Input> inputs_;
+    std::vector<Input> delivering_;
+    std::vector<std::string> released_keys_;
+    std::uint64_t frame_ = 0;
+    float frame_time_ = 0.0F;
+
+    std::vector<Event> record_;
+    bool keep_record_ = true;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_set<std::string, TextHash, std::equal_to<>> texts_;
+};
+
+/// The liveness test through this thread's runtime: empty when no runtime lives.
+template <class T>
+[[nodiscard]] bool is_live(Ref<T> ref) noexcept {
+    const Runtime* host = Runtime::current();
+    return host != nullptr && host->is_live(ref);
+}
+
+} // namespace host

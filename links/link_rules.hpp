@@ -1,0 +1,95 @@
+// The forms that the four outside links must have, checked at compile time.
+// cmake/LinkSettings.cmake checks the same rules when the build is configured.
+#pragma once
+
+#include <string_view>
+
+namespace links {
+
+enum class LinkForm : unsigned char { Mail, FacebookPage, SiteHome };
+
+namespace detail {
+
+constexpr bool is_host_char(char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-';
+}
+constexpr bool is_page_char(char c) noexcept {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '-' || c == '_';
+}
+constexpr bool is_local_char(char c) noexcept {
+    return is_page_char(c) || c == '+' || c == '%';
+}
+
+// Lower-case labels of letters, digits and '-', joined by dots, at least two of them.
+constexpr bool is_host(std::string_view host) noexcept {
+    if (host.empty() || host.front() == '.' || host.back() == '.') return false;
+    bool dot = false;
+    char previous = '.';
+    for (char c : host) {
+        if (c == '.') {
+            if (previous == '.') return false;
+            dot = true;
+        } else if (!is_host_char(c)) {
+            return false;
+        }
+        previous = c;
+    }
+    return dot;
+}
+
+constexpr bool all_of(std::string_view text, bool (*allowed)(char) noexcept) noexcept {
+    if (text.empty()) return false;
+    for (char c : text) {
+        if (!allowed(c)) return false;
+    }
+    return true;
+}
+
+constexpr bool is_facebook_host(std::string_view host) noexcept {
+    return is_host(host) && (host == "facebook.com" || host.ends_with(".facebook.com"));
+}
+
+} // namespace detail
+
+/// The rule, in words, that a link of this form must follow.
+constexpr std::string_view rule_of(LinkForm form) noexcept {
+    switch (form) {
+    case LinkForm::Mail: return "mailto: followed directly by an e-mail address, with no query (no ?subject, no body)";
+    case LinkForm::FacebookPage:
+        return "https://, Facebook's host (facebook.com or a host under it), then one path segment, the page's "
+               "name, with no trailing / and no query";
+    case LinkForm::SiteHome: return "https://, a host, and the path / alone, with no query";
+    }
+    return {};
+}
+
+/// Whether the link has its form.
+constexpr bool follows(LinkForm form, std::string_view link) noexcept {
+    switch (form) {
+    case LinkForm::Mail: {
+        constexpr std::string_view scheme = "mailto:";
+        if (!link.starts_with(scheme)) return false;
+        const std::string_view address = link.substr(scheme.size());
+        const auto at = address.find('@');
+        if (at == std::string_view::npos) return false;
+        return detail::all_of(address.substr(0, at), detail::is_local_char) && detail::is_host(address.substr(at + 1));
+    }
+    case LinkForm::FacebookPage: {
+        constexpr std::string_view scheme = "https://";
+        if (!link.starts_with(scheme)) return false;
+        const std::string_view rest = link.substr(scheme.size());
+        const auto slash = rest.find('/');
+        if (slash == std::string_view::npos) return false;
+        return detail::is_facebook_host(rest.substr(0, slash)) && detail::all_of(rest.substr(slash + 1), detail::is_page_char);
+    }
+    case LinkForm::SiteHome: {
+        constexpr std::string_view scheme = "https://";
+        if (!link.starts_with(scheme) || !link.ends_with('/')) return false;
+        return detail::is_host(link.substr(scheme.size(), link.size() - scheme.size() - 1));
+    }
+    }
+    return false;
+}
+
+} // namespace links
