@@ -1,0 +1,100 @@
+// The built-in content, made from the catalogue.
+#include "content/default_content.hpp"
+
+#include <map>
+#include <vector>
+
+#include "content/binder.hpp"
+#include "host/contract.hpp"
+#include "navigation/catalogue.hpp"
+
+namespace content {
+namespace {
+
+constexpr std::string_view start_screen = "main_menu";
+constexpr std::string_view first_ltr = "ltr_00";
+
+ObjectSpec control(std::string name, std::string class_name, std::string operation, bool hold) {
+    ObjectSpec object;
+    object.name = name;
+    object.label = std::move(name);
+    ComponentSpec component{class_name, std::nullopt, std::nullopt, nullptr};
+    Binding call{class_name, std::move(operation), 0, nullptr};
+    if (hold) {
+        component.on_long_click = std::vector<Binding>{call};
+    } else {
+        object.activate.push_back(call);
+    }
+    object.components.push_back(std::move(component));
+    return object;
+}
+
+ObjectSpec handler(std::string name, std::string class_name) {
+    ObjectSpec object;
+    object.name = name;
+    object.label = std::move(name);
+    object.components.push_back(ComponentSpec{std::move(class_name), std::nullopt, std::nullopt, nullptr});
+    return object;
+}
+
+// The link controls, in the order in which their screens show them.
+struct LinkControl {
+    std::string_view screen;
+    std::string_view name;
+};
+constexpr LinkControl link_controls[] = {
+    {"developer", "devemail"}, {"developer", "devfb"}, {"credits", "pellorin"}, {"credits", "tavik"}};
+
+Content make_default_content() {
+    Content content;
+    content.start = start_screen;
+    std::map<std::string_view, std::vector<const navigation::ScreenEntry*>> children;
+    for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
+        if (const std::string_view parent = default_parent(entry.name); !parent.empty()) {
+            children[parent].push_back(&entry);
+        }
+    }
+    for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
+        std::vector<ObjectSpec>& objects = content.screens[std::string(entry.name)];
+        if (const std::string_view parent = default_parent(entry.name); parent.empty()) {
+            objects.push_back(handler("exit", "Exit"));
+        } else {
+            const navigation::ScreenEntry* target = navigation::lookup(parent);
+            host::detail::expect(target != nullptr && target->back_target,
+                                 "every parent of the built-in content has a back handler");
+            objects.push_back(handler("back", std::string(target->back_handler)));
+        }
+        // The catalogue is ascending, so the children are too.
+        for (const navigation::ScreenEntry* child : children[entry.name]) {
+            objects.push_back(control(std::string(child->name), std::string(child->loader_class),
+                                      std::string(child->operation), child->family == navigation::LoaderFamily::hold));
+        }
+        for (const LinkControl& link : link_controls) {
+            if (link.screen != entry.name) continue;
+            objects.push_back(control(std::string(link.name), "Loader_" + std::string(link.name),
+                                      "Load_" + std::string(link.name), false));
+        }
+    }
+    const std::vector<Diagnostic> errors = bind(content);
+    host::detail::expect(errors.empty(), "the built-in content binds without errors");
+    return content;
+}
+
+} // namespace
+
+std::string_view default_parent(std::string_view screen) noexcept {
+    if (screen == start_screen) return {};
+    for (std::string_view prefix = navigation::prefix_of(screen); !prefix.empty();
+         prefix = navigation::prefix_of(prefix)) {
+        if (const navigation::ScreenEntry* entry = navigation::lookup(prefix)) return entry->name;
+    }
+    if (screen.starts_with("ltr_") && screen != first_ltr) return first_ltr;
+    return start_screen;
+}
+
+const Content& default_content() {
+    static const Content content = make_default_content();
+    return content;
+}
+
+} // namespace content

@@ -1,0 +1,35 @@
+// Reading and writing content documents (JSON), with precise errors.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/binder.hpp"
+#include "content/model.hpp"
+
+namespace content {
+
+/// Larger documents are refused before parsing.
+inline constexpr std::size_t max_document_size = std::size_t{16} * 1024 * 1024;
+/// Deeper nesting of arrays and objects is refused before parsing.
+inline constexpr std::size_t max_nesting_depth = 64;
+
+/// The content, bound and ready for a Stage, or every error found (and no content).
+struct ReadResult {
+    std::optional<Content> content;
+    std::vector<Diagnostic> diagnostics;
+};
+
+/// Parses, checks and binds a document.
+[[nodiscard]] ReadResult read_content(std::string_view text,
+                                      const host::ClassRegistry& registry = class_registry());
+/// The same for a file; a file that cannot be read is one error.
+[[nodiscard]] ReadResult read_content_file(const std::string& path,
+                                           const host::ClassRegistry& registry = class_registry());
+/// The document as JSON text; reading it back gives the same content.
+[[nodiscard]] std::string write_content(const Content& content);
+
+} // namespace content

@@ -1,0 +1,54 @@
+// The stage: bound content as the runtime's screen source, and the controls of the screen
+// that is open, by name, for the front ends.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "content/model.hpp"
+#include "host/runtime.hpp"
+
+namespace content {
+
+/// A control of the open screen: a live object that carries a component or an activation.
+struct Control {
+    host::ObjectId object;
+    std::string_view name;
+    std::string_view label;
+    bool kept = false;
+};
+
+/// Builds screens from bound content (see bind); the content must outlive the stage.
+class Stage final : public host::ScreenSource {
+public:
+    explicit Stage(const Content& content) : content_(content) {}
+
+    [[nodiscard]] bool has_screen(std::string_view name) const override;
+    void build_screen(std::string_view name, host::Runtime& host) override;
+
+    [[nodiscard]] const Content& content() const noexcept { return content_; }
+
+    /// The controls of the open screen in content order, kept objects first.
+    [[nodiscard]] std::vector<Control> controls(const host::Runtime& host) const;
+    /// The control of that name on the open screen (kept objects included), if any.
+    [[nodiscard]] std::optional<Control> find_control(const host::Runtime& host, std::string_view name) const;
+    /// The content that made an object, or nullptr for objects that the content did not make.
+    [[nodiscard]] const ObjectSpec* spec_of(host::ObjectId object) const noexcept;
+
+private:
+    void build_object(const ObjectSpec& spec, host::ObjectId parent, host::Runtime& host);
+    static std::uint64_t key(host::ObjectId id) noexcept {
+        return (std::uint64_t{id.handle.index} << 32) | id.handle.generation;
+    }
+
+    struct Built {
+        host::ObjectId object;
+        const ObjectSpec* spec = nullptr;
+    };
+    const Content& content_;
+    std::unordered_map<std::uint64_t, Built> built_;
+};
+
+} // namespace content
