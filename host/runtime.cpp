@@ -56,7 +56,18 @@ Runtime::~Runtime() {
     }
     objects_.clear();
     graveyard_.clear();
-    if (current_runtime == this) current_runtime = previous_;
+    // Lifetimes may overlap without nesting (two fixtures, say): take this runtime out of the
+    // thread's chain wherever it stands, so that no runtime is left pointing at it.
+    if (current_runtime == this) {
+        current_runtime = previous_;
+        return;
+    }
+    for (Runtime* later = current_runtime; later != nullptr; later = later->previous_) {
+        if (later->previous_ == this) {
+            later->previous_ = previous_;
+            break;
+        }
+    }
 }
 
 Runtime* Runtime::current() noexcept { return current_runtime; }

@@ -65,7 +65,8 @@ private:
 
 /// One runtime: owns every object and component, runs frames, and records requests.
 /// While it lives it is the current runtime of its thread (nested runtimes restore the
-/// one before them), which is how static code such as Singleton<T>::Instance reaches it.
+/// one before them; one that ends out of turn leaves the others as they were), which is
+/// how static code such as Singleton<T>::Instance reaches it.
 class Runtime {
 public:
     explicit Runtime(ScreenSource* screens = nullptr);
