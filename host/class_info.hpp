@@ -9,12 +9,18 @@
 namespace host {
 
 /// The row of class T under the given name, with its public operations; the settings
-/// `onLongClick` and `dontDestroy` are found on the class where it has them.
+/// `onLongClick` and `dontDestroy`, and the hold state, are found on the class where it has them.
 template <class T>
 constexpr ClassInfo class_info(std::string_view name, std::span<const Operation> operations) noexcept {
-    ClassInfo info{name, &detail::create_component<T>, operations, nullptr, nullptr};
+    ClassInfo info{name, &detail::create_component<T>, operations, nullptr, nullptr, nullptr};
     if constexpr (requires(T& c) { c.onLongClick; }) info.long_click = &detail::long_click_of<T>;
     if constexpr (requires(T& c) { c.dontDestroy; }) info.dont_destroy = &detail::dont_destroy_of<T>;
+    if constexpr (requires(const T& c) {
+                      c.held();
+                      c.held_time();
+                      c.required_hold_time();
+                  })
+        info.hold_state = &detail::hold_state_of<T>;
     return info;
 }
 

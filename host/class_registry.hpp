@@ -19,6 +19,13 @@ struct Operation {
     void (*call)(Component&) = nullptr;
 };
 
+/// How far a hold on a control has come, for a front end that shows it.
+struct HoldState {
+    bool held = false;
+    float held_time = 0.0F;     ///< frame time summed since the press
+    float required_time = 0.0F; ///< the sum at which the hold fires
+};
+
 /// What content needs to create a component by class name and to bind it.
 struct ClassInfo {
     std::string_view name;
@@ -28,6 +35,9 @@ struct ClassInfo {
     ListenerList* (*long_click)(Component&) = nullptr;
     /// The class's `dontDestroy` setting, for single-instance classes.
     bool* (*dont_destroy)(Component&) = nullptr;
+    /// The hold state of a component of this class, for classes that time a hold; a
+    /// component of another class reads as not held.
+    HoldState (*hold_state)(const Component&) = nullptr;
 
     [[nodiscard]] const Operation* find_operation(std::string_view operation) const noexcept;
 };
@@ -52,6 +62,14 @@ ListenerList* long_click_of(Component& component) {
 template <class T>
 bool* dont_destroy_of(Component& component) {
     return &static_cast<T&>(component).dontDestroy;
+}
+
+template <class T>
+HoldState hold_state_of(const Component& component) {
+    // Checked: a front end pairs components with their rows by position.
+    const auto* holder = dynamic_cast<const T*>(&component);
+    if (holder == nullptr) return {};
+    return HoldState{holder->held(), holder->held_time(), holder->required_hold_time()};
 }
 
 } // namespace detail
