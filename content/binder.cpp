@@ -26,32 +26,16 @@ bool is_object_name(std::string_view name) noexcept {
 
 namespace {
 
-std::string quoted(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char hex[] = "0123456789ABCDEF";
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
-
 class Binder {
 public:
     explicit Binder(const host::ClassRegistry& registry) : registry_(registry) {}
 
     std::vector<Diagnostic> run(Content& content) {
         if (!content.screens.contains(content.start))
-            error("start", "the start screen " + quoted(content.start) + " is not one of the screens");
+            error("start", "the start screen " + in_quotes(content.start) + " is not one of the screens");
         for (auto& [screen, objects] : content.screens) {
             const JsonPath path = "screens." + screen;
-            if (!navigation::contains(screen)) error(path, quoted(screen) + " is no screen name of the catalogue");
+            if (!navigation::contains(screen)) error(path, in_quotes(screen) + " is no screen name of the catalogue");
             screen_ = screen;
             names_.clear();
             for (std::size_t i = 0; i < objects.size(); ++i) bind_object(objects[i], path + index(i));
@@ -68,10 +52,10 @@ private:
 
     void bind_object(ObjectSpec& object, const JsonPath& path) {
         if (!is_object_name(object.name)) {
-            error(path + ".name", "the object name " + quoted(object.name) +
+            error(path + ".name", "the object name " + in_quotes(object.name) +
                                       " must be 1 to 64 letters, digits, '_', '-' or '.'");
         } else if (!names_.insert(object.name).second) {
-            error(path + ".name", "a second object named " + quoted(object.name) + " on screen " + quoted(screen_) +
+            error(path + ".name", "a second object named " + in_quotes(object.name) + " on screen " + in_quotes(screen_) +
                                       "; object names are unique on their screen, children included");
         }
         for (std::size_t i = 0; i < object.components.size(); ++i) {
@@ -101,11 +85,11 @@ private:
         }
         component.resolved = found.value;
         if (component.on_long_click && component.resolved->long_click == nullptr) {
-            error(path + ".onLongClick", "class " + quoted(component.class_name) +
+            error(path + ".onLongClick", "class " + in_quotes(component.class_name) +
                                              " has no onLongClick setting; only hold loaders have one");
         }
         if (component.dont_destroy && component.resolved->dont_destroy == nullptr) {
-            error(path + ".dontDestroy", "class " + quoted(component.class_name) +
+            error(path + ".dontDestroy", "class " + in_quotes(component.class_name) +
                                              " has no dontDestroy setting; only single-instance classes have one");
         }
     }
@@ -124,9 +108,9 @@ private:
             binding.resolved = op.value;
             return;
         }
-        error(path, "the binding " + quoted(binding.class_name + "." + binding.operation) +
+        error(path, "the binding " + in_quotes(binding.class_name + "." + binding.operation) +
                         " names no component of this object; the object carries no " +
-                        quoted(binding.class_name));
+                        in_quotes(binding.class_name));
     }
 
     const host::ClassRegistry& registry_;
@@ -139,6 +123,22 @@ private:
 
 std::vector<Diagnostic> bind(Content& content, const host::ClassRegistry& registry) {
     return Binder(registry).run(content);
+}
+
+std::string in_quotes(std::string_view text) {
+    std::string out = "'";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
 }
 
 std::string format(const Diagnostic& diagnostic, std::string_view file) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/class_registry.hpp"
@@ -68,6 +69,9 @@ struct Diagnostic {
     JsonPath path; ///< empty for the document as a whole
     std::string message;
 };
+
+/// The text in single quotes for a message, control bytes shown as \xNN.
+[[nodiscard]] std::string in_quotes(std::string_view text);
 
 /// "FILE: PATH: error|warning: message" (the path left out when empty).
 [[nodiscard]] std::string format(const Diagnostic& diagnostic, std::string_view file);
