@@ -51,7 +51,8 @@ void call_operation(Component& component) {
 
 template <class T>
 std::unique_ptr<Component> create_component() {
-    return std::make_unique<T>();
+    // Straight to the base's unique_ptr: one class's factory is one small function.
+    return std::unique_ptr<Component>(new T());
 }
 
 template <class T>

@@ -19,14 +19,13 @@ namespace detail {
 template <class Self, ScreenId Screen>
 using InstancingBase = std::conditional_t<entry(Screen).single_instance, Singleton<Self>, host::Component>;
 
-/// A component that opens one fixed screen: the one its class is named after.
-template <ScreenId Screen, class Base>
+/// A component that opens screens of the catalogue. The generated class passes its own
+/// screen, a constant; the base is shared by every loader of a family, so that the
+/// 1011 classes add nothing but their names.
+template <class Base>
 class Opener : public Base {
-public:
-    static constexpr ScreenId screen = Screen;
-
 protected:
-    void open() { this->host().request_screen(entry(Screen).name); }
+    void open(ScreenId screen) { this->host().request_screen(entry(screen).name); }
 };
 
 /// The hold-to-open behaviour: fires the `onLongClick` listeners once the frame times,
@@ -73,22 +72,28 @@ public:
 /// The base of Loader_<screen>: its family's behaviour over its instancing base.
 template <class Self, ScreenId Screen>
 using LoaderBase = std::conditional_t<entry(Screen).family == LoaderFamily::hold,
-                                      HoldLoader<Opener<Screen, InstancingBase<Self, Screen>>>,
-                                      Opener<Screen, InstancingBase<Self, Screen>>>;
+                                      HoldLoader<Opener<InstancingBase<Self, Screen>>>,
+                                      Opener<InstancingBase<Self, Screen>>>;
 
 } // namespace detail
 
 /// Back_to_<screen>: in the frame in which the back key is released, asks for its screen.
-template <ScreenId Target>
+/// The target is fixed by the generated class's constructor.
 class BackHandler : public host::Component {
 public:
-    static constexpr ScreenId target = Target;
+    [[nodiscard]] ScreenId target() const noexcept { return target_; }
 
     void step() override {
         if (!host().key_released(back_key)) return;
-        host().request_screen(entry(Target).name);
+        host().request_screen(entry(target_).name);
     }
     [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
+
+protected:
+    explicit BackHandler(ScreenId target) noexcept : target_(target) {}
+
+private:
+    const ScreenId target_;
 };
 
 } // namespace navigation

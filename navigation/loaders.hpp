@@ -9,12 +9,17 @@ namespace navigation {
 #define SCREEN(name, instancing, back)                                                        \
     class Loader_##name final : public detail::LoaderBase<Loader_##name, ScreenId::name> {    \
     public:                                                                                   \
-        void Load_##name() { this->open(); }                                                  \
+        static constexpr ScreenId screen = ScreenId::name;                                    \
+        void Load_##name() { this->open(screen); }                                            \
     };
 #include "navigation/screens.def"
 
-#define NAVIGATION_BACK_HANDLER_Back(name) \
-    class Back_to_##name final : public BackHandler<ScreenId::name> {};
+#define NAVIGATION_BACK_HANDLER_Back(name)                                \
+    class Back_to_##name final : public BackHandler {                     \
+    public:                                                               \
+        static constexpr ScreenId screen = ScreenId::name;                \
+        Back_to_##name() noexcept : BackHandler(screen) {}                \
+    };
 #define NAVIGATION_BACK_HANDLER_NoBack(name)
 #define SCREEN(name, instancing, back) NAVIGATION_BACK_HANDLER_##back(name)
 #include "navigation/screens.def"
