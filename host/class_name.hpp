@@ -1,6 +1,7 @@
 // The bare name of a class, without namespace or template arguments, at compile time.
 #pragma once
 
+#include <cstddef>
 #include <source_location>
 #include <string_view>
 
@@ -23,11 +24,27 @@ constexpr std::string_view type_from_signature(std::string_view sig) noexcept {
 }
 
 constexpr std::string_view strip_qualification(std::string_view type) noexcept {
-    // Drop template arguments first, so that a '::' inside them is not mistaken
-    // for the type's own qualification.
-    if (auto angle = type.find('<'); angle != std::string_view::npos) type = type.substr(0, angle);
-    if (auto colons = type.rfind("::"); colons != std::string_view::npos) type = type.substr(colons + 2);
-    return type;
+    // Only a '::' or '<' outside all brackets counts: those inside template arguments, a
+    // function's parameters (a local class) or "{anonymous}" belong to them. The name is what
+    // follows the last such '::', up to its own template arguments.
+    constexpr std::size_t none = std::string_view::npos;
+    std::size_t start = 0;
+    std::size_t end = none;
+    int depth = 0;
+    for (std::size_t i = 0; i < type.size(); ++i) {
+        const char c = type[i];
+        if (c == '<' || c == '(' || c == '{' || c == '[') {
+            if (depth == 0 && end == none) end = i;
+            ++depth;
+        } else if (c == '>' || c == ')' || c == '}' || c == ']') {
+            --depth;
+        } else if (depth == 0 && c == ':' && i + 1 < type.size() && type[i + 1] == ':') {
+            start = i + 2;
+            end = none;
+            ++i;
+        }
+    }
+    return type.substr(start, end == none ? none : end - start);
 }
 
 } // namespace detail
