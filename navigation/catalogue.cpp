@@ -89,8 +89,8 @@ constexpr bool derived_names_match() noexcept {
 }
 
 constexpr bool lookup_finds_every_name() noexcept {
-    for (const ScreenEntry& e : entries) {
-        if (lookup(e.name) != &e) return false;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (detail::index_of(entries[i].name) != i) return false;
     }
     return true;
 }
@@ -114,7 +114,8 @@ static_assert(count_at(ScreenSection::lts, 4) == 142);
 static_assert(count_if([](const ScreenEntry& e) { return e.family == LoaderFamily::hold; }) == 822);
 static_assert(count_if([](const ScreenEntry& e) { return e.family == LoaderFamily::tap; }) == 189);
 
-static_assert(count_if(single) == 2 && lookup("love_nato")->single_instance && lookup("ltr_02")->single_instance,
+static_assert(count_if(single) == 2 && entries[detail::index_of("love_nato")].single_instance &&
+                  entries[detail::index_of("ltr_02")].single_instance,
               "only love_nato and ltr_02 have single-instance loaders");
 
 static_assert(count_if(back) == 111, "111 back-key handlers");

@@ -326,19 +326,33 @@ inline constexpr std::size_t screen_count = detail::row_count;
     return detail::entries[static_cast<std::size_t>(id)];
 }
 
+namespace detail {
+
+inline constexpr std::size_t no_index = ~std::size_t{0};
+
+// The index of exactly that name, or no_index. An index rather than a pointer, so that
+// compile-time checks also hold under the null-pointer sanitizer.
+[[nodiscard]] constexpr std::size_t index_of(std::string_view text) noexcept {
+    if (text.size() < 3 || text.size() > 24) return no_index;
+    const std::uint64_t h = hash_text(text);
+    const std::size_t slot = slot_of(h, perfect_hash.displacement[bucket_of(h)]);
+    const std::uint16_t index = perfect_hash.slot[slot];
+    if (index == empty_slot) return no_index;
+    return entries[index].name == text ? index : no_index;
+}
+
+} // namespace detail
+
 /// The entry of exactly that name, or nullptr: no case folding, no trimming.
 [[nodiscard]] constexpr const ScreenEntry* lookup(std::string_view text) noexcept {
-    if (text.size() < 3 || text.size() > 24) return nullptr;
-    const std::uint64_t h = detail::hash_text(text);
-    const std::size_t slot = detail::slot_of(h, detail::perfect_hash.displacement[detail::bucket_of(h)]);
-    const std::uint16_t index = detail::perfect_hash.slot[slot];
-    if (index == detail::empty_slot) return nullptr;
-    const ScreenEntry& candidate = detail::entries[index];
-    return candidate.name == text ? &candidate : nullptr;
+    const std::size_t index = detail::index_of(text);
+    return index == detail::no_index ? nullptr : &detail::entries[index];
 }
 
 /// Whether the text is a catalogue name, compared exactly.
-[[nodiscard]] constexpr bool contains(std::string_view text) noexcept { return lookup(text) != nullptr; }
+[[nodiscard]] constexpr bool contains(std::string_view text) noexcept {
+    return detail::index_of(text) != detail::no_index;
+}
 
 /// All entries, ascending by character code.
 [[nodiscard]] constexpr std::span<const ScreenEntry> all_screens() noexcept { return detail::entries; }
