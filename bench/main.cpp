@@ -1,0 +1,108 @@
+// bench_core: runs the in-process benchmarks, then prints each goal with its figure from this run.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/goals.hpp"
+#include "bench/results.hpp"
+
+namespace {
+
+using bench::Bound;
+using bench::Goal;
+using bench::ratio;
+
+struct Figure {
+    std::string what;
+    std::optional<double> value;
+};
+
+void print_figure(std::ostream& out, const Figure& figure) {
+    char line[160];
+    if (figure.value) {
+        std::snprintf(line, sizeof line, "%-58s %12.4g\n", figure.what.c_str(), *figure.value);
+    } else {
+        std::snprintf(line, sizeof line, "%-58s %12s\n", figure.what.c_str(), "-");
+    }
+    out << line;
+}
+
+void print_summary(const bench::KeepingReporter& run, std::ostream& out) {
+    auto per_item = [&](const std::string& name) { return run.nanoseconds_per_item(name); };
+    auto total = [&](const std::string& name) { return run.nanoseconds(name); };
+    std::vector<Goal> goals;
+    std::vector<Figure> figures;
+
+    for (const char* kind : {"contains", "lookup"}) {
+        const std::string ours = std::string("catalogue_") + kind;
+        const std::string set = std::string(kind) == "lookup" ? "unordered_set_find" : "unordered_set_contains";
+        const std::string sorted = std::string(kind) == "lookup" ? "sorted_vector_find" : "sorted_vector_contains";
+        for (const char* arg : {"1", "0"}) {
+            const std::string which = std::string(arg) == "1" ? "names" : "near misses";
+            const std::string suffix = std::string("/names:") + arg;
+            goals.push_back({"catalogue " + std::string(kind) + ", " + which + " (ns each)", per_item(ours + suffix),
+                             Bound::AtMost, 10.0});
+            goals.push_back({"  unordered set / catalogue, " + std::string(kind) + " " + which + " (x)",
+                             ratio(per_item(set + suffix), per_item(ours + suffix)), Bound::AtLeast, 2.0});
+            figures.push_back({"sorted vector / catalogue, " + std::string(kind) + " " + which + " (x)",
+                               ratio(per_item(sorted + suffix), per_item(ours + suffix))});
+        }
+    }
+    for (const char* n : {"10", "100", "1000"}) {
+        goals.push_back({std::string("frame, ") + n + " idle hold loaders (ns per component)",
+                         per_item(std::string("frame_idle_hold_loaders/") + n), Bound::AtMost, 2.0});
+    }
+    for (const char* n : {"10", "100", "1000"}) {
+        goals.push_back({std::string("frame, ") + n + " back handlers, no key (ns per component)",
+                         per_item(std::string("frame_back_handlers/") + n), Bound::AtMost, 2.0});
+    }
+    for (const char* n : {"10", "100", "1000"}) {
+        figures.push_back({std::string("frame, ") + n + " held hold loaders (ns per component)",
+                           per_item(std::string("frame_held_hold_loaders/") + n)});
+    }
+    goals.push_back({"frame of the largest built-in screen (ns)", total("frame_largest_builtin_screen"),
+                     Bound::AtMost, 1000.0});
+    goals.push_back({"screen change, largest built-in screen (us)",
+                     ratio(total("change_largest_builtin_screen"), 1000.0), Bound::AtMost, 5.0});
+    for (const char* k : {"10", "100"}) {
+        figures.push_back({std::string("screen change, ") + k + " controls (us)",
+                           ratio(total(std::string("change_synthetic_screen/controls:") + k), 1000.0)});
+    }
+    goals.push_back({"screen change, 1000 controls (us)",
+                     ratio(total("change_synthetic_screen/controls:1000"), 1000.0), Bound::AtMost, 100.0});
+    goals.push_back({"screen change growth, 1000 / 10 controls (x)",
+                     ratio(total("change_synthetic_screen/controls:1000"), total("change_synthetic_screen/controls:10")),
+                     Bound::AtMost, 120.0});
+    const std::string walk = "walk_every_screen_and_back";
+    figures.push_back({"whole walk, 1011 screens and back (ms)", ratio(total(walk), 1e6)});
+    figures.push_back({"whole walk, frames", run.counter(walk, "frames")});
+    figures.push_back({"whole walk, frames per second", run.counter(walk, "frames_per_second")});
+    figures.push_back({"whole walk, screen changes per second",
+                       ratio(run.counter(walk, "changes"), ratio(total(walk), 1e9))});
+    goals.push_back({"content: read the exported built-in content (ms)", ratio(total("content_read_builtin"), 1e6),
+                     Bound::AtMost, 20.0});
+    goals.push_back({"content: check the built-in content (ms)", ratio(total("content_check_builtin"), 1e6),
+                     Bound::AtMost, 20.0});
+    figures.push_back({"content: write the built-in content (ms)", ratio(total("content_write_builtin"), 1e6)});
+    figures.push_back({"content: exported built-in content (bytes)", run.counter("content_read_builtin", "bytes")});
+
+    out << "\nGoals (headroom: how many times over the goal is beaten; below 1 it is missed)\n";
+    bench::print_goal_header(out);
+    for (const Goal& goal : goals) bench::print_goal(out, goal);
+    out << "\nFigures without a goal\n";
+    for (const Figure& figure : figures) print_figure(out, figure);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+    bench::KeepingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    print_summary(reporter, std::cout);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,166 @@
+// peer_ours: our side of the side-by-side with a general engine, the same workloads as
+// bench/peer/godot: a screen of K nodes stepped for 500 + 10,000 frames, and one screen
+// change per frame for 50 + 1000 frames, timed by components inside the frame.
+//
+//   peer_ours frame combined|split K    median component step and frame interval (ns)
+//   peer_ours change K                  median time from the request to the new screen's last creation (ns)
+//
+// Prints "RESULT workload form K step_ns interval_ns" or "RESULT change - K change_ns".
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/workloads.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t warm_up_frames = 500;
+constexpr std::size_t measured_frames = 10000;
+constexpr std::size_t warm_up_changes = 50;
+constexpr std::size_t measured_changes = 1000;
+
+struct Timings {
+    Clock::time_point marker;
+    Clock::time_point driver;
+    Clock::time_point requested;
+    Clock::time_point ready;
+    bool change_every_frame = false;
+};
+
+// First in the frame: the start of the component step.
+class Marker final : public host::Component {
+public:
+    explicit Marker(Timings& timings) : timings_(timings) {}
+    void step() override { timings_.marker = Clock::now(); }
+    [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
+
+private:
+    Timings& timings_;
+};
+
+// Last in the frame: the end of the component step, and the request for the next screen.
+class Driver final : public host::Component {
+public:
+    explicit Driver(Timings& timings) : timings_(timings) {}
+    void step() override {
+        timings_.driver = Clock::now();
+        if (timings_.change_every_frame) {
+            timings_.requested = Clock::now();
+            host().request_screen(bench::synthetic_screen);
+        }
+    }
+    [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
+
+private:
+    Timings& timings_;
+};
+
+// Created last on each screen: its creation-time operation runs after every other one.
+class ReadyProbe final : public host::Component {
+public:
+    explicit ReadyProbe(Timings& timings) : timings_(timings) {}
+    void on_create() override { timings_.ready = Clock::now(); }
+
+private:
+    Timings& timings_;
+};
+
+// The content's screen between a marker and a driver, as the engine's side has its
+// first and last processed nodes around the scene.
+class PeerScreens final : public host::ScreenSource {
+public:
+    PeerScreens(const content::Content& content, Timings& timings) : stage_(content), timings_(timings) {}
+    [[nodiscard]] bool has_screen(std::string_view name) const override { return stage_.has_screen(name); }
+    void build_screen(std::string_view name, host::Runtime& host) override {
+        host.add_component(host.create_object("marker"), std::make_unique<Marker>(timings_));
+        stage_.build_screen(name, host);
+        host.add_component(host.create_object("driver"), std::make_unique<Driver>(timings_));
+        host.add_component(host.create_object("ready"), std::make_unique<ReadyProbe>(timings_));
+    }
+
+private:
+    content::Stage stage_;
+    Timings& timings_;
+};
+
+double nanoseconds(Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count(); }
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+int frames(std::string_view form, std::size_t k) {
+    const content::Content made =
+        bench::synthetic_content(k, form == "split" ? bench::Carrying::HoldThenBack : bench::Carrying::HoldAndBack);
+    Timings timings;
+    PeerScreens screens(made, timings);
+    host::Runtime host(&screens);
+    host.keep_record(false);
+    host.start(bench::synthetic_screen);
+    std::vector<double> steps;
+    std::vector<double> intervals;
+    steps.reserve(measured_frames);
+    intervals.reserve(measured_frames);
+    Clock::time_point previous{};
+    for (std::size_t i = 0; i < warm_up_frames + measured_frames; ++i) {
+        host.run_frame(bench::frame_time);
+        if (i >= warm_up_frames) {
+            steps.push_back(nanoseconds(timings.driver - timings.marker));
+            intervals.push_back(nanoseconds(timings.driver - previous));
+        }
+        previous = timings.driver;
+    }
+    std::printf("RESULT frame %.*s %zu %.1f %.1f\n", static_cast<int>(form.size()), form.data(), k, median(steps),
+                median(intervals));
+    return 0;
+}
+
+int changes(std::size_t k) {
+    const content::Content made = bench::synthetic_content(k, bench::Carrying::HoldAndBack);
+    Timings timings;
+    PeerScreens screens(made, timings);
+    host::Runtime host(&screens);
+    host.keep_record(false);
+    host.start(bench::synthetic_screen);
+    timings.change_every_frame = true;
+    std::vector<double> times;
+    times.reserve(measured_changes);
+    for (std::size_t i = 0; i < warm_up_changes + measured_changes; ++i) {
+        host.run_frame(bench::frame_time);
+        if (i >= warm_up_changes) times.push_back(nanoseconds(timings.ready - timings.requested));
+    }
+    std::printf("RESULT change - %zu %.1f\n", k, median(times));
+    return 0;
+}
+
+bool parse_count(std::string_view text, std::size_t& value) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc{} && end == text.data() + text.size() && value <= 100000;
+}
+
+int usage() {
+    std::fputs("usage: peer_ours frame combined|split K\n       peer_ours change K\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::size_t k = 0;
+    if (args.size() == 3 && args[0] == "frame" && (args[1] == "combined" || args[1] == "split") &&
+        parse_count(args[2], k)) {
+        return frames(args[1], k);
+    }
+    if (args.size() == 2 && args[0] == "change" && parse_count(args[1], k)) return changes(k);
+    return usage();
+}

@@ -1,0 +1,40 @@
+// The figures of one benchmark run, kept by name as they are reported, for the goals table.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+/// Prints as the console reporter does and keeps every run's real time and counters.
+class KeepingReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+    /// Real time of one iteration in nanoseconds.
+    [[nodiscard]] std::optional<double> nanoseconds(std::string_view name) const;
+    /// A counter of that run.
+    [[nodiscard]] std::optional<double> counter(std::string_view name, std::string_view counter) const;
+    /// Real time of one iteration divided by the run's "items" counter.
+    [[nodiscard]] std::optional<double> nanoseconds_per_item(std::string_view name) const;
+
+private:
+    struct Kept {
+        double nanoseconds = 0.0;
+        std::map<std::string, double, std::less<>> counters;
+    };
+    std::map<std::string, Kept, std::less<>> kept_;
+};
+
+/// The items an iteration handles, for nanoseconds_per_item; also shown as time per item.
+void set_items(benchmark::State& state, double items);
+
+/// a / b when both are there.
+[[nodiscard]] std::optional<double> ratio(std::optional<double> a, std::optional<double> b) noexcept;
+
+} // namespace bench
