@@ -14,7 +14,7 @@ set(SCREENS_LINK_TAVIK "https://www.facebook.com/example.person" CACHE STRING
 
 set(_host "[a-z0-9-]+(\\.[a-z0-9-]+)+")
 set(_facebook_host "([a-z0-9-]+\\.)*facebook\\.com")
-set(_page "[A-Za-z0-9._-]+")
+set(_page "[A-Za-z0-9._-]*[A-Za-z0-9_-][A-Za-z0-9._-]*") # not dots alone: "." and ".." are dot segments
 
 function(screens_check_link setting pattern rule)
   if(NOT "${${setting}}" MATCHES "^${pattern}$")

@@ -46,6 +46,12 @@ constexpr bool all_of(std::string_view text, bool (*allowed)(char) noexcept) noe
     return true;
 }
 
+// A page's name: page characters, not dots alone, since "." and ".." are the path's own dot
+// segments and a browser resolves them away to Facebook's home page.
+constexpr bool is_page(std::string_view page) noexcept {
+    return all_of(page, is_page_char) && page.find_first_not_of('.') != std::string_view::npos;
+}
+
 constexpr bool is_facebook_host(std::string_view host) noexcept {
     return is_host(host) && (host == "facebook.com" || host.ends_with(".facebook.com"));
 }
@@ -81,7 +87,7 @@ constexpr bool follows(LinkForm form, std::string_view link) noexcept {
         const std::string_view rest = link.substr(scheme.size());
         const auto slash = rest.find('/');
         if (slash == std::string_view::npos) return false;
-        return detail::is_facebook_host(rest.substr(0, slash)) && detail::all_of(rest.substr(slash + 1), detail::is_page_char);
+        return detail::is_facebook_host(rest.substr(0, slash)) && detail::is_page(rest.substr(slash + 1));
     }
     case LinkForm::SiteHome: {
         constexpr std::string_view scheme = "https://";
