@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ struct ReadResult {
 /// The same for a file; a file that cannot be read is one error.
 [[nodiscard]] ReadResult read_content_file(const std::string& path,
                                            const host::ClassRegistry& registry = class_registry());
+/// The same for a stream (standard input, say), read no further than past the size limit.
+[[nodiscard]] ReadResult read_content_stream(std::istream& in,
+                                             const host::ClassRegistry& registry = class_registry());
 /// The document as JSON text; reading it back gives the same content.
 [[nodiscard]] std::string write_content(const Content& content);
 

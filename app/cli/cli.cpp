@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/cli/catalogue_commands.hpp"
+#include "app/cli/content_commands.hpp"
 #include "app/cli/usage.hpp"
 
 namespace app::cli {
@@ -18,6 +19,11 @@ void print_usage(std::ostream& out) {
            "  list [--section ltr|lts|side] [--level N] [--family tap|hold]\n"
            "                    print the matching screen names, one a line\n"
            "  show NAME         print one screen's catalogue entry\n"
+           "  content           print the built-in content as a content file\n"
+           "  check [FILE]      check a content file (the built-in content when none, - for\n"
+           "                    standard input): errors, warnings and a summary; exit 1 on errors\n"
+           "  graph [FILE]      print the navigation graph as Graphviz DOT\n"
+           "                    (screens graph | dot -Tsvg > graph.svg)\n"
            "  --help            print this text\n";
 }
 
@@ -42,7 +48,7 @@ std::string printable(std::string_view text) {
     return shown;
 }
 
-int run(std::span<const std::string_view> args, std::istream& /*in*/, std::ostream& out, std::ostream& err) {
+int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err) {
     if (args.empty()) return usage_error(err, "", "no command given");
     const std::string_view command = args[0];
     const auto rest = args.subspan(1);
@@ -52,6 +58,9 @@ int run(std::span<const std::string_view> args, std::istream& /*in*/, std::ostre
     }
     if (command == "list") return list_command(rest, out, err);
     if (command == "show") return show_command(rest, out, err);
+    if (command == "content") return content_command(rest, out, err);
+    if (command == "check") return check_command(rest, in, out, err);
+    if (command == "graph") return graph_command(rest, in, out, err);
     return usage_error(err, printable(command), "unknown command");
 }
 

@@ -1,0 +1,236 @@
+// The whole-content warnings, read from the navigation graph and the objects themselves.
+#include "content/checker.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "content/graph.hpp"
+#include "navigation/catalogue.hpp"
+
+namespace content {
+namespace {
+
+Diagnostic warning(JsonPath path, std::string message) {
+    return Diagnostic{Severity::Warning, std::move(path), std::move(message)};
+}
+
+std::string index(std::size_t i) { return "[" + std::to_string(i) + "]"; }
+
+/// A path as a sort key: indices by number, keys in the order a document writes them.
+using PathKey = std::vector<std::pair<std::size_t, std::string_view>>;
+
+PathKey path_key(std::string_view path) {
+    static constexpr std::string_view written[] = {"start",       "screens",  "name",     "label",
+                                                   "components",  "class",    "onLongClick", "dontDestroy",
+                                                   "activate",    "children"};
+    PathKey key;
+    std::size_t i = 0;
+    while (i < path.size()) {
+        if (path[i] == '.') {
+            ++i;
+        } else if (path[i] == '[') {
+            std::size_t number = 0;
+            for (++i; i < path.size() && path[i] != ']'; ++i) number = number * 10 + static_cast<std::size_t>(path[i] - '0');
+            ++i;
+            key.emplace_back(number, std::string_view{});
+        } else {
+            const std::size_t end = std::min(path.find_first_of(".[", i), path.size());
+            const std::string_view name = path.substr(i, end - i);
+            const auto* found = std::find(std::begin(written), std::end(written), name);
+            key.emplace_back(static_cast<std::size_t>(found - std::begin(written)), name);
+            i = end;
+        }
+    }
+    return key;
+}
+
+class Checker {
+public:
+    explicit Checker(const Content& content) : content_(content), all_(navigation_moves(content)) {
+        for (const ScreenMoves& moves : all_) by_screen_.emplace(moves.screen, &moves);
+    }
+
+    std::vector<Diagnostic> run() {
+        unreachable();
+        back_key();
+        for (const auto& [screen, objects] : content_.screens) {
+            for (std::size_t i = 0; i < objects.size(); ++i) components(objects[i], "screens." + screen + index(i));
+        }
+        overridden();
+        std::stable_sort(found_.begin(), found_.end(), [](const Diagnostic& a, const Diagnostic& b) {
+            return path_key(a.path) < path_key(b.path);
+        });
+        return std::move(found_);
+    }
+
+private:
+    [[nodiscard]] bool has(std::string_view screen) const { return content_.screens.contains(screen); }
+
+    void unreachable() {
+        std::set<std::string_view> reached;
+        std::vector<std::string_view> next;
+        if (has(content_.start)) {
+            reached.insert(content_.start);
+            next.push_back(content_.start);
+        }
+        auto visit = [&](const Move& move) {
+            if (move.reach == Reach::Screen && has(move.target) && reached.insert(move.target).second) {
+                next.push_back(move.target);
+            }
+        };
+        while (!next.empty()) {
+            const ScreenMoves& moves = *by_screen_.at(next.back());
+            next.pop_back();
+            for (const Move& move : moves.moves) visit(move);
+            if (moves.back) visit(*moves.back);
+        }
+        for (const ScreenMoves& moves : all_) {
+            if (!reached.contains(moves.screen)) {
+                found_.push_back(warning("screens." + std::string(moves.screen),
+                                         "no tap, hold or back key leads here from the start screen " +
+                                             in_quotes(content_.start)));
+            }
+        }
+    }
+
+    /// The screen that the back key opens from there, or empty when it quits or does nothing.
+    [[nodiscard]] std::string_view back_to(const ScreenMoves& moves) const {
+        return moves.back && moves.back->reach == Reach::Screen && has(moves.back->target) ? moves.back->target
+                                                                                            : std::string_view{};
+    }
+    [[nodiscard]] static bool quits(const ScreenMoves& moves) {
+        return moves.back && moves.back->reach == Reach::Quit;
+    }
+
+    void back_key() {
+        // What pressing back again and again from a screen comes to: empty when it quits.
+        std::map<std::string_view, std::string> outcome;
+        for (const ScreenMoves& moves : all_) {
+            const JsonPath path = "screens." + std::string(moves.screen);
+            if (!moves.back) {
+                found_.push_back(warning(path, "the back key does nothing here: no component of this screen is a "
+                                               "Back_to_ handler or Exit"));
+                continue;
+            }
+            if (quits(moves)) continue;
+            if (back_to(moves).empty()) {
+                found_.push_back(warning(path, "the back key does nothing here: the back handler at " +
+                                                   moves.back->path + " asks for " + in_quotes(moves.back->target) +
+                                                   ", which this content does not have"));
+                continue;
+            }
+            std::string& verdict = outcome[moves.screen];
+            if (verdict.empty()) verdict = walk_back(moves, outcome);
+            if (!verdict.empty()) {
+                found_.push_back(warning(path, "pressing back again and again from here never reaches a screen "
+                                               "that quits: " + verdict));
+            }
+        }
+    }
+
+    std::string walk_back(const ScreenMoves& from, std::map<std::string_view, std::string>& outcome) const {
+        std::vector<std::string_view> walked{from.screen};
+        std::string verdict;
+        for (std::string_view at = back_to(from);;) {
+            if (const auto known = outcome.find(at); known != outcome.end() && !known->second.empty()) {
+                verdict = known->second;
+                break;
+            }
+            if (const auto again = std::find(walked.begin(), walked.end(), at); again != walked.end()) {
+                verdict = "it goes round";
+                for (auto it = again; it != walked.end(); ++it) verdict += " " + in_quotes(*it) + " ->";
+                verdict += " " + in_quotes(at);
+                break;
+            }
+            const ScreenMoves& moves = *by_screen_.at(at);
+            if (quits(moves)) break;
+            const std::string_view next = back_to(moves);
+            if (next.empty()) {
+                verdict = "it ends on " + in_quotes(at) + ", where the back key does nothing";
+                break;
+            }
+            walked.push_back(at);
+            at = next;
+        }
+        for (std::string_view screen : walked) outcome[screen] = verdict;
+        return verdict;
+    }
+
+    void components(const ObjectSpec& object, const JsonPath& path) {
+        for (std::size_t j = 0; j < object.components.size(); ++j) {
+            const std::string& class_name = object.components[j].class_name;
+            const JsonPath at = path + ".components" + index(j);
+            if (const std::string_view screen = screen_opened_by(class_name); !screen.empty() && !has(screen)) {
+                found_.push_back(warning(at + ".class", in_quotes(class_name) + " opens " + in_quotes(screen) +
+                                                            ", which this content does not have"));
+            }
+            if (const std::string_view screen = back_target_of(class_name); !screen.empty() && !has(screen)) {
+                found_.push_back(warning(at + ".class", in_quotes(class_name) + " returns to " + in_quotes(screen) +
+                                                            ", which this content does not have"));
+            }
+            uncalled(object, j, at);
+        }
+        for (std::size_t i = 0; i < object.children.size(); ++i) {
+            components(object.children[i], path + ".children" + index(i));
+        }
+    }
+
+    void uncalled(const ObjectSpec& object, std::size_t j, const JsonPath& at) {
+        const std::string& class_name = object.components[j].class_name;
+        const std::string_view operation = load_operation_of(class_name);
+        if (operation.empty()) return;
+        const auto first = std::find_if(object.components.begin(), object.components.end(),
+                                        [&](const ComponentSpec& c) { return c.class_name == class_name; });
+        if (static_cast<std::size_t>(first - object.components.begin()) != j) {
+            found_.push_back(warning(at, "nothing can call " + std::string(operation) + " of this second " +
+                                             in_quotes(class_name) + ": a binding reaches the first " +
+                                             in_quotes(class_name) + " of its object"));
+            return;
+        }
+        auto calls = [&](const Binding& b) { return b.class_name == class_name && b.operation == operation; };
+        bool called = std::any_of(object.activate.begin(), object.activate.end(), calls);
+        for (const ComponentSpec& component : object.components) {
+            if (component.on_long_click) called = called || std::any_of(component.on_long_click->begin(),
+                                                                        component.on_long_click->end(), calls);
+        }
+        if (called) return;
+        const navigation::ScreenEntry* entry = navigation::lookup(screen_opened_by(class_name));
+        const bool hold = entry != nullptr && entry->family == navigation::LoaderFamily::hold;
+        found_.push_back(warning(at, "nothing calls " + std::string(operation) + " of this " + in_quotes(class_name) +
+                                         "; bind \"" + class_name + "." + std::string(operation) + "\" in " +
+                                         (hold ? "its 'onLongClick'" : "the object's 'activate'")));
+    }
+
+    void overridden() {
+        for (const ScreenMoves& moves : all_) {
+            for (const ScreenMoves::Overridden& item : moves.overridden) {
+                const Move& move = item.move;
+                std::string message;
+                if (move.gesture != Gesture::Back) {
+                    message = "this request for " + in_quotes(move.target) + " never takes effect: the request at " +
+                              item.by + " is made first in the same frame, and only the first is carried out";
+                } else if (quits(moves)) {
+                    message = "this back handler never takes effect: the Exit at " + item.by +
+                              " quits in the same frame";
+                } else {
+                    message = "this back handler never takes effect: the back handler at " + item.by +
+                              " steps first, and only the first screen request of a frame is carried out";
+                }
+                found_.push_back(warning(move.path, std::move(message)));
+            }
+        }
+    }
+
+    const Content& content_;
+    std::vector<ScreenMoves> all_;
+    std::map<std::string_view, const ScreenMoves*> by_screen_;
+    std::vector<Diagnostic> found_;
+};
+
+} // namespace
+
+std::vector<Diagnostic> check_content(const Content& content) { return Checker(content).run(); }
+
+} // namespace content

@@ -1,0 +1,229 @@
+// The navigation graph: moves read from content by name, and their DOT form.
+#include "content/graph.hpp"
+
+#include <functional>
+#include <set>
+
+#include "links/link_loaders.hpp"
+#include "navigation/catalogue.hpp"
+
+namespace content {
+namespace {
+
+struct LinkLoader {
+    std::string_view class_name;
+    std::string_view operation;
+    std::string_view name;
+    std::string_view link;
+};
+
+constexpr LinkLoader link_loaders[] = {
+#define LINK(name, form) {"Loader_" #name, "Load_" #name, #name, links::Loader_##name::link},
+#include "links/links.def"
+};
+
+const LinkLoader* link_loader(std::string_view class_name) noexcept {
+    for (const LinkLoader& loader : link_loaders) {
+        if (loader.class_name == class_name) return &loader;
+    }
+    return nullptr;
+}
+
+const navigation::ScreenEntry* loader_entry(std::string_view class_name) noexcept {
+    constexpr std::string_view prefix = "Loader_";
+    if (!class_name.starts_with(prefix)) return nullptr;
+    const navigation::ScreenEntry* entry = navigation::lookup(class_name.substr(prefix.size()));
+    return entry != nullptr && entry->loader_class == class_name ? entry : nullptr;
+}
+
+std::string index(std::size_t i) { return "[" + std::to_string(i) + "]"; }
+
+/// What calling a binding does, when it is a loader's Load_.
+std::optional<Move> effect_of(const Binding& binding) {
+    if (const navigation::ScreenEntry* entry = loader_entry(binding.class_name)) {
+        if (binding.operation == entry->operation) return Move{Gesture::Tap, Reach::Screen, {}, entry->name, {}};
+    } else if (const LinkLoader* loader = link_loader(binding.class_name)) {
+        if (binding.operation == loader->operation) return Move{Gesture::Tap, Reach::Link, {}, loader->name, {}};
+    }
+    return std::nullopt;
+}
+
+/// One gesture of one control: its calls in the order the host makes them.
+class GestureReader {
+public:
+    GestureReader(ScreenMoves& moves, Gesture gesture, std::string_view control)
+        : moves_(moves), gesture_(gesture), control_(control) {}
+
+    void call(const Binding& binding, JsonPath path) {
+        std::optional<Move> move = effect_of(binding);
+        if (!move) return;
+        move->gesture = gesture_;
+        move->control = control_;
+        move->path = std::move(path);
+        if (move->reach == Reach::Screen) {
+            if (first_request_) {
+                moves_.overridden.push_back({std::move(*move), *first_request_});
+                return;
+            }
+            first_request_ = move->path;
+        }
+        moves_.moves.push_back(std::move(*move));
+    }
+
+private:
+    ScreenMoves& moves_;
+    Gesture gesture_;
+    std::string_view control_;
+    std::optional<JsonPath> first_request_;
+};
+
+void read_object(const ObjectSpec& object, const JsonPath& path, ScreenMoves& moves,
+                 std::vector<Move>& back_handlers, std::optional<Move>& exit) {
+    GestureReader hold(moves, Gesture::Hold, object.name);
+    for (std::size_t i = 0; i < object.components.size(); ++i) {
+        const ComponentSpec& component = object.components[i];
+        const JsonPath at = path + ".components" + index(i);
+        if (const std::string_view target = back_target_of(component.class_name); !target.empty()) {
+            back_handlers.push_back(Move{Gesture::Back, Reach::Screen, {}, target, at});
+        } else if (component.class_name == "Exit" && !exit) {
+            exit = Move{Gesture::Back, Reach::Quit, {}, {}, at};
+        }
+        if (!component.on_long_click) continue;
+        for (std::size_t k = 0; k < component.on_long_click->size(); ++k) {
+            hold.call((*component.on_long_click)[k], at + ".onLongClick" + index(k));
+        }
+    }
+    GestureReader tap(moves, Gesture::Tap, object.name);
+    for (std::size_t k = 0; k < object.activate.size(); ++k) tap.call(object.activate[k], path + ".activate" + index(k));
+    for (std::size_t i = 0; i < object.children.size(); ++i) {
+        read_object(object.children[i], path + ".children" + index(i), moves, back_handlers, exit);
+    }
+}
+
+std::string dot_escaped(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '"' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+std::string dot_id(std::string_view text) { return "\"" + dot_escaped(text) + "\""; }
+
+/// A DOT label of two lines.
+std::string dot_label(std::string_view first, std::string_view second) {
+    return "\"" + dot_escaped(first) + "\\n" + dot_escaped(second) + "\"";
+}
+
+std::string link_node(std::string_view name) { return dot_id("link " + std::string(name)); }
+
+} // namespace
+
+std::string_view screen_opened_by(std::string_view class_name) noexcept {
+    const navigation::ScreenEntry* entry = loader_entry(class_name);
+    return entry != nullptr ? entry->name : std::string_view{};
+}
+
+std::string_view back_target_of(std::string_view class_name) noexcept {
+    constexpr std::string_view prefix = "Back_to_";
+    if (!class_name.starts_with(prefix)) return {};
+    const navigation::ScreenEntry* entry = navigation::lookup(class_name.substr(prefix.size()));
+    return entry != nullptr && entry->back_target && entry->back_handler == class_name ? entry->name
+                                                                                        : std::string_view{};
+}
+
+std::string_view load_operation_of(std::string_view class_name) noexcept {
+    if (const navigation::ScreenEntry* entry = loader_entry(class_name)) return entry->operation;
+    if (const LinkLoader* loader = link_loader(class_name)) return loader->operation;
+    return {};
+}
+
+std::vector<ScreenMoves> navigation_moves(const Content& content) {
+    std::vector<ScreenMoves> all;
+    all.reserve(content.screens.size());
+    for (const auto& [screen, objects] : content.screens) {
+        ScreenMoves& moves = all.emplace_back();
+        moves.screen = screen;
+        std::vector<Move> back_handlers;
+        std::optional<Move> exit;
+        const JsonPath path = "screens." + screen;
+        for (std::size_t i = 0; i < objects.size(); ++i) read_object(objects[i], path + index(i), moves, back_handlers, exit);
+        // Handlers step in content order and the first screen request of a frame is carried
+        // out, unless something quits in that frame.
+        std::optional<Move> winner = exit;
+        if (!winner && !back_handlers.empty()) winner = back_handlers.front();
+        for (Move& handler : back_handlers) {
+            if (winner && handler.path != winner->path) moves.overridden.push_back({std::move(handler), winner->path});
+        }
+        moves.back = std::move(winner);
+    }
+    return all;
+}
+
+std::string write_dot(const Content& content) {
+    const std::vector<ScreenMoves> all = navigation_moves(content);
+    std::string out =
+        "// The navigation graph of the screen content; draw it with Graphviz: dot -Tsvg > graph.svg\n"
+        "digraph screens {\n"
+        "  graph [rankdir=LR, labelloc=t, fontname=\"Helvetica\",\n"
+        "         label=\"tap: plain arrow   hold: bold blue arrow   back key: dashed\"];\n"
+        "  node [shape=box, style=rounded, fontname=\"Helvetica\"];\n"
+        "  edge [fontname=\"Helvetica\", fontsize=10];\n";
+    for (const ScreenMoves& moves : all) {
+        out += "  " + dot_id(moves.screen);
+        if (moves.screen == content.start) out += " [peripheries=2]";
+        out += ";\n";
+    }
+    std::set<std::string_view> missing;
+    std::set<std::string_view> linked;
+    bool quits = false;
+    auto edge = [&](std::string_view from, const Move& move) {
+        std::string line = "  " + dot_id(from) + " -> ";
+        std::vector<std::string> attributes;
+        switch (move.reach) {
+        case Reach::Screen:
+            line += dot_id(move.target);
+            if (!content.screens.contains(move.target)) missing.insert(move.target);
+            break;
+        case Reach::Link:
+            line += link_node(move.target);
+            linked.insert(move.target);
+            break;
+        case Reach::Quit:
+            line += "\"quit\"";
+            quits = true;
+            break;
+        }
+        if (move.gesture == Gesture::Hold) attributes.emplace_back("style=bold, color=blue");
+        if (move.gesture == Gesture::Back) attributes.emplace_back("style=dashed, color=gray40, constraint=false");
+        if (!move.control.empty() && move.control != move.target) attributes.push_back("label=" + dot_id(move.control));
+        if (!attributes.empty()) {
+            line += " [";
+            for (std::size_t i = 0; i < attributes.size(); ++i) line += (i > 0 ? ", " : "") + attributes[i];
+            line += "]";
+        }
+        out += line + ";\n";
+    };
+    for (const ScreenMoves& moves : all) {
+        for (const Move& move : moves.moves) edge(moves.screen, move);
+        if (moves.back) edge(moves.screen, *moves.back);
+    }
+    for (std::string_view screen : missing) {
+        out += "  " + dot_id(screen) + " [color=red, fontcolor=red, style=\"rounded,dashed\", label=" +
+               dot_label(screen, "(not in this content)") + "];\n";
+    }
+    for (std::string_view name : linked) {
+        const LinkLoader* loader = nullptr;
+        for (const LinkLoader& each : link_loaders) {
+            if (each.name == name) loader = &each;
+        }
+        out += "  " + link_node(name) + " [shape=note, style=\"\", label=" +
+               dot_label(name, loader != nullptr ? loader->link : "") + "];\n";
+    }
+    if (quits) out += "  \"quit\" [shape=circle, style=\"\"];\n";
+    out += "}\n";
+    return out;
+}
+
+} // namespace content

@@ -1,0 +1,812 @@
+// Reading content documents with precise errors, and writing them back.
+//
+// [SECTION] Places    where a finding is: the path as printed, as the binder writes it, and
+//                     its position in the document
+// [SECTION] Scan      size, nesting and UTF-8, checked before the parser sees the text
+// [SECTION] Parse     syntax errors by line and column; keys given twice
+// [SECTION] Schema    every key and type of the format
+// [SECTION] Reading   the schema, then the binder, all findings in document order
+// [SECTION] Writing   the document as JSON text, defaults left out
+#include "content/reader.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <set>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+namespace content {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// [SECTION] Places
+
+/// Positions from the root, one per level: sorting by them puts findings in document order.
+using Order = std::vector<std::size_t>;
+
+/// A position past every real one, for a key that the document does not have.
+constexpr std::size_t absent = static_cast<std::size_t>(-1);
+
+bool is_plain_key(std::string_view key) noexcept {
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+}
+
+/// The text as a JSON string literal, pure ASCII: NUL shows as \u0000.
+std::string json_literal(std::string_view text) {
+    return Json(std::string(text)).dump(-1, ' ', true, Json::error_handler_t::replace);
+}
+
+/// The start of a long text, cut at a character boundary.
+std::string_view shortened(std::string_view text, std::size_t limit = 40) noexcept {
+    if (text.size() <= limit) return text;
+    while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0U) == 0x80U) --limit;
+    return text.substr(0, limit);
+}
+
+struct Place {
+    std::string raw;   ///< as the binder writes it: screens.<key>[2].components[0].class
+    std::string shown; ///< as printed: a key that is no plain word shows as ["..."]
+    Order order;
+
+    [[nodiscard]] Place key(std::string_view name, std::size_t position) const {
+        Place child{raw, shown, order};
+        if (!child.raw.empty()) child.raw += '.';
+        child.raw += name;
+        if (is_plain_key(name)) {
+            if (!child.shown.empty()) child.shown += '.';
+            child.shown += name;
+        } else {
+            child.shown += "[" + json_literal(name) + "]";
+        }
+        child.order.push_back(position);
+        return child;
+    }
+
+    [[nodiscard]] Place at(std::size_t index) const {
+        Place child{raw, shown, order};
+        const std::string suffix = "[" + std::to_string(index) + "]";
+        child.raw += suffix;
+        child.shown += suffix;
+        child.order.push_back(index);
+        return child;
+    }
+};
+
+struct Finding {
+    Order order;
+    Diagnostic diagnostic;
+};
+
+Finding error_at(const Place& place, std::string message) {
+    return Finding{place.order, Diagnostic{Severity::Error, place.shown, std::move(message)}};
+}
+
+ReadResult refused(std::string message) {
+    ReadResult result;
+    result.diagnostics.push_back(Diagnostic{Severity::Error, {}, std::move(message)});
+    return result;
+}
+
+std::string size_message(std::optional<std::uintmax_t> size) {
+    const std::string limit = std::to_string(max_document_size) + " bytes (16 MiB)";
+    if (!size) return "the document is larger than " + limit + ", the most a content document may have";
+    return "the document has " + std::to_string(*size) + " bytes; a content document may have at most " + limit;
+}
+
+// [SECTION] Scan
+
+struct TextPosition {
+    std::size_t line = 1;
+    std::size_t column = 1; ///< in characters, not bytes
+};
+
+std::string line_and_column(TextPosition at) {
+    return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
+}
+
+std::string hex_byte(unsigned char byte) {
+    std::array<char, 5> text{};
+    std::snprintf(text.data(), text.size(), "0x%02X", static_cast<unsigned>(byte));
+    return text.data();
+}
+
+/// The length of the UTF-8 character at text[i], or why there is none.
+struct Utf8 {
+    std::size_t length = 1;
+    std::string problem;
+};
+
+Utf8 utf8_at(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) return {};
+    if (lead < 0xC0) return {1, "byte " + hex_byte(lead) + " continues a character that has not begun"};
+    if (lead < 0xC2) return {1, "byte " + hex_byte(lead) + " begins an overlong encoding"};
+    if (lead > 0xF4) return {1, "byte " + hex_byte(lead) + " never occurs in UTF-8"};
+    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (i + length > text.size()) {
+        return {1, "the document ends inside the character that byte " + hex_byte(lead) + " begins"};
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0U) != 0x80U) {
+            return {1, "byte " + hex_byte(lead) + " begins a " + std::to_string(length) +
+                           "-byte character, but byte " + hex_byte(next) + " does not continue it"};
+        }
+    }
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90)) {
+        return {1, "an overlong encoding beginning with byte " + hex_byte(lead)};
+    }
+    if (lead == 0xED && second >= 0xA0) return {1, "an encoded UTF-16 surrogate (U+D800 to U+DFFF)"};
+    if (lead == 0xF4 && second >= 0x90) return {1, "a code point beyond U+10FFFF"};
+    return {length, {}};
+}
+
+/// What makes the text no document to parse: nesting too deep, or a byte that is no UTF-8.
+std::optional<std::string> scan(std::string_view text) {
+    TextPosition at;
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const Utf8 character = utf8_at(text, i);
+        if (!character.problem.empty()) return line_and_column(at) + ": invalid UTF-8: " + character.problem;
+        const char c = text[i];
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_nesting_depth) {
+                return line_and_column(at) + ": lists and objects nest deeper than " +
+                       std::to_string(max_nesting_depth) + " levels; the document is not read";
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+        if (c == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else {
+            ++at.column;
+        }
+        i += character.length;
+    }
+    return std::nullopt;
+}
+
+/// The line and column of a byte offset (the text before it is valid UTF-8).
+TextPosition position_of(std::string_view text, std::size_t offset) {
+    TextPosition at;
+    offset = std::min(offset, text.size());
+    for (std::size_t i = 0; i < offset; ++i) {
+        if (text[i] == '\n') {
+            ++at.line;
+            at.column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U) {
+            ++at.column;
+        }
+    }
+    return at;
+}
+
+// [SECTION] Parse
+
+/// The parser's message without its own tag and byte-counted position.
+std::string parser_message(const std::string& what) {
+    std::string_view message = what;
+    if (message.starts_with("[json.exception.")) {
+        if (const auto end = message.find("] "); end != std::string_view::npos) message.remove_prefix(end + 2);
+    }
+    if (message.starts_with("parse error at line ")) {
+        if (const auto column = message.find(", column "); column != std::string_view::npos) {
+            if (const auto colon = message.find(": ", column); colon != std::string_view::npos) {
+                message.remove_prefix(colon + 2);
+            }
+        }
+    }
+    return std::string(message);
+}
+
+/// Follows the parser's events to find keys given twice in one object, which the parser
+/// itself would quietly merge.
+class KeyTracker {
+public:
+    void on(Json::parse_event_t event, const Json& parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start:
+            frames_.push_back(Frame{event == Json::parse_event_t::array_start, 0, {}, {}, next_place()});
+            break;
+        case Json::parse_event_t::key: {
+            Frame& top = frames_.back();
+            const auto& name = parsed.get_ref<const std::string&>();
+            const auto [it, added] = top.keys.try_emplace(name, top.keys.size());
+            if (!added) {
+                found_.push_back(error_at(top.place.key(name, it->second),
+                                          "the key " + in_quotes(name) + " is given twice in one object"));
+            }
+            top.key = name;
+            break;
+        }
+        case Json::parse_event_t::value:
+            if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
+            break;
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            if (!frames_.empty()) frames_.pop_back();
+            break;
+        }
+    }
+
+    [[nodiscard]] std::vector<Finding> take() { return std::move(found_); }
+
+private:
+    struct Frame {
+        bool array = false;
+        std::size_t count = 0; ///< elements so far, in an array
+        std::string key;       ///< the key being read, in an object
+        std::unordered_map<std::string, std::size_t> keys;
+        Place place;
+    };
+
+    Place next_place() {
+        if (frames_.empty()) return {};
+        Frame& top = frames_.back();
+        if (top.array) return top.place.at(top.count++);
+        return top.place.key(top.key, top.keys.at(top.key));
+    }
+
+    std::vector<Frame> frames_;
+    std::vector<Finding> found_;
+};
+
+// [SECTION] Schema
+
+std::string described(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::string: {
+        const auto& text = value.get_ref<const std::string&>();
+        const std::string_view start = shortened(text);
+        return "the string " + json_literal(start) + (start.size() < text.size() ? "..." : "");
+    }
+    case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
+    case Json::value_t::null: return "null";
+    default: return "the number " + value.dump();
+    }
+}
+
+/// The edit distance, for suggesting a key that was meant.
+std::size_t distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            const bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) ==
+                              std::tolower(static_cast<unsigned char>(b[j - 1]));
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (same ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+std::string unknown_key(std::string_view key, std::string_view what, std::initializer_list<std::string_view> keys) {
+    std::string message = "unknown key " + in_quotes(key) + "; " + std::string(what) + " has only the keys ";
+    std::string_view suggestion;
+    std::size_t best = 3;
+    std::size_t i = 0;
+    for (std::string_view known : keys) {
+        message += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + in_quotes(known);
+        ++i;
+        if (const std::size_t d = distance(key, known); d < best) {
+            best = d;
+            suggestion = known;
+        }
+    }
+    if (!suggestion.empty()) message += " (did you mean " + in_quotes(suggestion) + "?)";
+    return message;
+}
+
+/// Why a text cannot be a name: a NUL or another control character in it, if any.
+std::optional<std::string> control_character_in(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == 0) return "contains a NUL character (\\u0000) at byte " + std::to_string(i);
+        if (byte < 0x20 || byte == 0x7F) {
+            return "contains the control character " + hex_byte(byte) + " at byte " + std::to_string(i);
+        }
+    }
+    return std::nullopt;
+}
+
+// [SECTION] Reading
+
+class Reader {
+public:
+    Reader(const Json& document, std::vector<Finding> found) : document_(document), found_(std::move(found)) {}
+
+    ReadResult run(const host::ClassRegistry& registry) {
+        Content content;
+        const bool bindable = read_root(content);
+        if (bindable) {
+            for (Diagnostic& diagnostic : bind(content, registry)) {
+                if (tainted(diagnostic.path)) continue;
+                const Place place = locate(diagnostic.path);
+                diagnostic.path = place.shown;
+                found_.push_back(Finding{place.order, std::move(diagnostic)});
+            }
+        }
+        std::stable_sort(found_.begin(), found_.end(),
+                         [](const Finding& a, const Finding& b) { return a.order < b.order; });
+        ReadResult result;
+        for (Finding& finding : found_) result.diagnostics.push_back(std::move(finding.diagnostic));
+        if (result.diagnostics.empty()) result.content = std::move(content);
+        return result;
+    }
+
+private:
+    void fail(const Place& place, std::string message) { found_.push_back(error_at(place, std::move(message))); }
+
+    // A binder finding at a place whose fault is reported already is left out: exact places
+    // for one value, subtrees for a value that stands in for something unreadable.
+    void taint(const Place& place) { tainted_.insert(place.raw); }
+    void taint_below(const Place& place) { tainted_below_.insert(place.raw); }
+
+    [[nodiscard]] bool tainted(const std::string& raw) const {
+        if (tainted_.contains(raw)) return true;
+        for (std::size_t cut = 0; cut <= raw.size(); ++cut) {
+            if (cut == raw.size() || raw[cut] == '.' || raw[cut] == '[') {
+                if (tainted_below_.contains(raw.substr(0, cut))) return true;
+            }
+        }
+        return false;
+    }
+
+    /// A string value, or an error that says why not.
+    std::optional<std::string> text(const Json& value, const Place& place, std::string_view what) {
+        if (!value.is_string()) {
+            fail(place, std::string(what) + " must be a string, not " + described(value));
+            return std::nullopt;
+        }
+        return value.get<std::string>();
+    }
+
+    /// A string for a name: no NUL, no control characters.
+    std::optional<std::string> name_text(const Json& value, const Place& place, std::string_view what) {
+        std::optional<std::string> name = text(value, place, what);
+        if (!name) return std::nullopt;
+        if (auto problem = control_character_in(*name)) {
+            fail(place, std::string(what) + " " + json_literal(shortened(*name)) + " " + *problem);
+            return std::nullopt;
+        }
+        return name;
+    }
+
+    bool read_root(Content& content) {
+        const Place root;
+        if (!document_.is_object()) {
+            fail(root, "a content document is an object with the keys 'start' and 'screens', not " +
+                           described(document_));
+            return false;
+        }
+        const Json* screens = nullptr;
+        std::size_t position = 0;
+        for (const auto& [key, value] : document_.items()) {
+            const Place place = root.key(key, position++);
+            if (key == "start") {
+                start_position_ = place.order.back();
+                if (auto start = name_text(value, place, "the start screen")) {
+                    content.start = std::move(*start);
+                } else {
+                    taint(place);
+                }
+            } else if (key == "screens") {
+                screens_place_ = place;
+                if (value.is_object()) {
+                    screens = &value;
+                } else {
+                    fail(place, "'screens' must be an object of screen name to list of objects, not " + described(value));
+                }
+            } else {
+                fail(place, unknown_key(key, "a content document", {"start", "screens"}));
+            }
+        }
+        if (!screens_place_) {
+            fail(root, "the key 'screens' is missing; a content document needs the screens it has");
+            return false;
+        }
+        if (screens == nullptr) return false;
+        screens_ = screens;
+        position = 0;
+        for (const auto& [key, value] : screens->items()) {
+            screen_positions_.emplace(key, position);
+            const Place place = screens_place_->key(key, position++);
+            if (auto problem = control_character_in(key)) {
+                fail(place, "the screen name " + json_literal(shortened(key)) + " " + *problem);
+                taint(place);
+            }
+            std::vector<ObjectSpec>& objects = content.screens[key];
+            if (!value.is_array()) {
+                fail(place, "a screen must be a list of objects, not " + described(value));
+                continue;
+            }
+            for (std::size_t i = 0; i < value.size(); ++i) objects.push_back(read_object(value[i], place.at(i)));
+        }
+        return true;
+    }
+
+    ObjectSpec read_object(const Json& value, const Place& place) {
+        ObjectSpec object;
+        if (!value.is_object()) {
+            fail(place, "an object on a screen must be a JSON object with a 'name', not " + described(value));
+            taint_below(place);
+            return object;
+        }
+        const Json* label = nullptr;
+        Place label_place;
+        bool named = false;
+        bool broken_component = false;
+        std::vector<std::pair<std::string_view, Place>> calls; // each binding's class and place
+        std::size_t position = 0;
+        for (const auto& [key, field] : value.items()) {
+            const Place at = place.key(key, position++);
+            if (key == "name") {
+                named = true;
+                if (auto name = name_text(field, at, "the object name")) {
+                    object.name = std::move(*name);
+                } else {
+                    taint(at);
+                }
+            } else if (key == "label") {
+                label = &field;
+                label_place = at;
+            } else if (key == "components") {
+                if (!list(field, at, "'components'")) continue;
+                object.components.reserve(field.size());
+                for (std::size_t i = 0; i < field.size(); ++i) {
+                    bool broken = false;
+                    object.components.push_back(read_component(field[i], at.at(i), broken));
+                    broken_component = broken_component || broken;
+                }
+            } else if (key == "activate") {
+                if (!list(field, at, "'activate'")) continue;
+                for (std::size_t k = 0; k < field.size(); ++k) object.activate.push_back(read_binding(field[k], at.at(k)));
+            } else if (key == "children") {
+                if (!list(field, at, "'children'")) continue;
+                for (std::size_t i = 0; i < field.size(); ++i) {
+                    object.children.push_back(read_object(field[i], at.at(i)));
+                }
+            } else {
+                fail(at, unknown_key(key, "an object", {"name", "label", "components", "activate", "children"}));
+            }
+        }
+        if (!named) {
+            fail(place, "the object has no 'name'; every object needs one");
+            taint(place.key("name", absent));
+        }
+        object.label = object.name;
+        if (label != nullptr) read_label(*label, label_place, object.label);
+        if (broken_component) taint_calls_to_unreadable(object, place);
+        return object;
+    }
+
+    // A call whose class matches no readable component of its object may be meant for the
+    // component that could not be read: the binder's "no such component" would only repeat that.
+    void taint_calls_to_unreadable(const ObjectSpec& object, const Place& place) {
+        auto unmatched = [&](const Binding& binding) {
+            return std::none_of(object.components.begin(), object.components.end(),
+                                [&](const ComponentSpec& c) { return c.class_name == binding.class_name; });
+        };
+        for (std::size_t i = 0; i < object.components.size(); ++i) {
+            const auto& on_long_click = object.components[i].on_long_click;
+            if (!on_long_click) continue;
+            const Place list = place.key("components", 0).at(i).key("onLongClick", 0);
+            for (std::size_t k = 0; k < on_long_click->size(); ++k) {
+                if (unmatched((*on_long_click)[k])) taint(list.at(k));
+            }
+        }
+        const Place activate = place.key("activate", 0);
+        for (std::size_t k = 0; k < object.activate.size(); ++k) {
+            if (unmatched(object.activate[k])) taint(activate.at(k));
+        }
+    }
+
+    void read_label(const Json& value, const Place& place, std::string& label) {
+        std::optional<std::string> shown = name_text(value, place, "the label");
+        if (!shown) return;
+        if (shown->empty()) {
+            fail(place, "the label is empty; leave it out to show the object's name");
+            return;
+        }
+        label = std::move(*shown);
+    }
+
+    bool list(const Json& value, const Place& place, std::string_view what) {
+        if (value.is_array()) return true;
+        fail(place, std::string(what) + " must be a list, not " + described(value));
+        return false;
+    }
+
+    ComponentSpec read_component(const Json& value, const Place& place, bool& broken) {
+        ComponentSpec component;
+        if (!value.is_object()) {
+            fail(place, "a component must be a JSON object with a 'class', not " + described(value));
+            taint_below(place);
+            broken = true;
+            return component;
+        }
+        bool has_class = false;
+        std::size_t position = 0;
+        for (const auto& [key, field] : value.items()) {
+            const Place at = place.key(key, position++);
+            if (key == "class") {
+                has_class = true;
+                if (auto name = name_text(field, at, "the class name")) {
+                    component.class_name = std::move(*name);
+                } else {
+                    taint(at);
+                    broken = true;
+                }
+            } else if (key == "onLongClick") {
+                // The setting stands even when its value is unreadable, so that the binder
+                // still says whether the class has it.
+                component.on_long_click.emplace();
+                if (!list(field, at, "'onLongClick'")) continue;
+                for (std::size_t k = 0; k < field.size(); ++k) {
+                    component.on_long_click->push_back(read_binding(field[k], at.at(k)));
+                }
+            } else if (key == "dontDestroy") {
+                component.dont_destroy = false;
+                if (field.is_boolean()) {
+                    component.dont_destroy = field.get<bool>();
+                } else {
+                    fail(at, "'dontDestroy' must be true or false, not " + described(field));
+                }
+            } else {
+                fail(at, unknown_key(key, "a component", {"class", "onLongClick", "dontDestroy"}));
+            }
+        }
+        if (!has_class) {
+            fail(place, "the component has no 'class'; every component needs one");
+            taint(place.key("class", absent));
+            broken = true;
+        }
+        return component;
+    }
+
+    Binding read_binding(const Json& value, const Place& place) {
+        Binding binding;
+        std::optional<std::string> call = name_text(value, place, "a binding");
+        if (!call) {
+            taint(place);
+            return binding;
+        }
+        const auto dot = call->find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == call->size()) {
+            fail(place, "the binding " + in_quotes(*call) + " must have the form \"Class.Operation\"");
+            taint(place);
+            return binding;
+        }
+        binding.class_name = call->substr(0, dot);
+        binding.operation = call->substr(dot + 1);
+        return binding;
+    }
+
+    /// The place of a path that the binder wrote.
+    [[nodiscard]] Place locate(std::string_view raw) const {
+        const Place root;
+        if (raw == "start") return root.key("start", start_position_.value_or(absent));
+        if (!screens_place_ || !raw.starts_with("screens")) return root;
+        Place place = *screens_place_;
+        std::string_view rest = raw.substr(std::string_view("screens").size());
+        if (!rest.starts_with('.')) return place;
+        rest.remove_prefix(1);
+        // The screen key: the longest key of the document after which a segment begins.
+        std::size_t cut = std::string_view::npos;
+        for (std::size_t i = 0; i <= rest.size(); ++i) {
+            if ((i == rest.size() || rest[i] == '[') && screen_positions_.contains(std::string(rest.substr(0, i)))) {
+                cut = i;
+            }
+        }
+        if (cut == std::string_view::npos) return place;
+        const std::string key(rest.substr(0, cut));
+        place = place.key(key, screen_positions_.at(key));
+        const Json* node = &screens_->find(key).value();
+        rest.remove_prefix(cut);
+        while (!rest.empty()) {
+            if (rest.front() == '[') {
+                const auto close = rest.find(']');
+                if (close == std::string_view::npos) break;
+                std::size_t index = 0;
+                for (char c : rest.substr(1, close - 1)) index = index * 10 + static_cast<std::size_t>(c - '0');
+                place = place.at(index);
+                node = node != nullptr && node->is_array() && index < node->size() ? &(*node)[index] : nullptr;
+                rest.remove_prefix(close + 1);
+            } else if (rest.front() == '.') {
+                rest.remove_prefix(1);
+                const std::string_view name = rest.substr(0, rest.find_first_of(".["));
+                std::size_t position = absent;
+                const Json* child = nullptr;
+                if (node != nullptr && node->is_object()) {
+                    std::size_t i = 0;
+                    for (const auto& [key_of, value] : node->items()) {
+                        if (key_of == name) {
+                            position = i;
+                            child = &value;
+                            break;
+                        }
+                        ++i;
+                    }
+                }
+                place = place.key(name, position);
+                node = child;
+                rest.remove_prefix(name.size());
+            } else {
+                break;
+            }
+        }
+        return place;
+    }
+
+    const Json& document_;
+    std::vector<Finding> found_;
+    std::set<std::string, std::less<>> tainted_;
+    std::set<std::string, std::less<>> tainted_below_;
+    std::optional<std::size_t> start_position_;
+    std::optional<Place> screens_place_;
+    const Json* screens_ = nullptr;
+    std::unordered_map<std::string, std::size_t> screen_positions_;
+};
+
+// [SECTION] Writing
+
+Json bindings_json(const std::vector<Binding>& bindings) {
+    Json list = Json::array();
+    for (const Binding& binding : bindings) list.push_back(binding.class_name + "." + binding.operation);
+    return list;
+}
+
+Json object_json(const ObjectSpec& object) {
+    Json json = Json::object();
+    json["name"] = object.name;
+    if (object.label != object.name) json["label"] = object.label;
+    if (!object.components.empty()) {
+        Json components = Json::array();
+        for (const ComponentSpec& component : object.components) {
+            Json entry = Json::object();
+            entry["class"] = component.class_name;
+            if (component.on_long_click) entry["onLongClick"] = bindings_json(*component.on_long_click);
+            if (component.dont_destroy) entry["dontDestroy"] = *component.dont_destroy;
+            components.push_back(std::move(entry));
+        }
+        json["components"] = std::move(components);
+    }
+    if (!object.activate.empty()) json["activate"] = bindings_json(object.activate);
+    if (!object.children.empty()) {
+        Json children = Json::array();
+        for (const ObjectSpec& child : object.children) children.push_back(object_json(child));
+        json["children"] = std::move(children);
+    }
+    return json;
+}
+
+/// One line, with a space after each comma and colon: an object of a screen per line.
+void write_compact(const Json& json, std::string& out) {
+    if (json.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, value] : json.items()) {
+            if (!first) out += ", ";
+            first = false;
+            out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+            out += ": ";
+            write_compact(value, out);
+        }
+        out += '}';
+    } else if (json.is_array()) {
+        out += '[';
+        for (std::size_t i = 0; i < json.size(); ++i) {
+            if (i > 0) out += ", ";
+            write_compact(json[i], out);
+        }
+        out += ']';
+    } else {
+        out += json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+std::string literal(std::string_view text) {
+    return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+} // namespace
+
+ReadResult read_content(std::string_view text, const host::ClassRegistry& registry) {
+    if (text.size() > max_document_size) return refused(size_message(text.size()));
+    if (auto problem = scan(text)) return refused(std::move(*problem));
+    KeyTracker keys;
+    Json document;
+    try {
+        document = Json::parse(text.begin(), text.end(), [&keys](int, Json::parse_event_t event, Json& parsed) {
+            keys.on(event, parsed);
+            return true;
+        });
+    } catch (const Json::parse_error& e) {
+        const std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
+        return refused(line_and_column(position_of(text, offset)) + ": " + parser_message(e.what()));
+    } catch (const Json::exception& e) {
+        return refused(parser_message(e.what()));
+    }
+    return Reader(document, keys.take()).run(registry);
+}
+
+ReadResult read_content_file(const std::string& path, const host::ClassRegistry& registry) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory(path, error)) return refused("cannot read " + in_quotes(path) + ": it is a directory");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const int cause = errno;
+        return refused("cannot open " + in_quotes(path) + ": " +
+                       (cause != 0 ? std::strerror(cause) : "no such file, or not readable"));
+    }
+    if (const auto size = fs::file_size(path, error); !error && size > max_document_size) {
+        return refused(size_message(size));
+    }
+    return read_content_stream(file, registry);
+}
+
+ReadResult read_content_stream(std::istream& in, const host::ClassRegistry& registry) {
+    // Read no further than past the limit, whatever the source claims to be.
+    std::string text;
+    std::array<char, 64 * 1024> buffer{};
+    while (in && text.size() <= max_document_size) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) return refused(std::string("the document cannot be read: ") + std::strerror(errno));
+    if (text.size() > max_document_size) return refused(size_message(std::nullopt));
+    return read_content(text, registry);
+}
+
+std::string write_content(const Content& content) {
+    std::string out = "{\n  \"start\": " + literal(content.start) + ",\n  \"screens\": {";
+    bool first_screen = true;
+    for (const auto& [screen, objects] : content.screens) {
+        out += first_screen ? "\n    " : ",\n    ";
+        first_screen = false;
+        out += literal(screen) + ": [";
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            out += i == 0 ? "\n      " : ",\n      ";
+            write_compact(object_json(objects[i]), out);
+        }
+        out += objects.empty() ? "]" : "\n    ]";
+    }
+    out += first_screen ? "}\n}\n" : "\n  }\n}\n";
+    return out;
+}
+
+} // namespace content
