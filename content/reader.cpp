@@ -405,6 +405,17 @@ private:
         return name;
     }
 
+    /// Reads a name; one that cannot be read is reported, and kept from the binder.
+    bool read_name(const Json& value, const Place& place, std::string_view what, std::string& name) {
+        std::optional<std::string> read = name_text(value, place, what);
+        if (!read) {
+            taint(place);
+            return false;
+        }
+        name = std::move(*read);
+        return true;
+    }
+
     bool read_root(Content& content) {
         const Place root;
         if (!document_.is_object()) {
@@ -418,11 +429,7 @@ private:
             const Place place = root.key(key, position++);
             if (key == "start") {
                 start_position_ = place.order.back();
-                if (auto start = name_text(value, place, "the start screen")) {
-                    content.start = std::move(*start);
-                } else {
-                    taint(place);
-                }
+                read_name(value, place, "the start screen", content.start);
             } else if (key == "screens") {
                 screens_place_ = place;
                 if (value.is_object()) {
@@ -469,17 +476,12 @@ private:
         Place label_place;
         bool named = false;
         bool broken_component = false;
-        std::vector<std::pair<std::string_view, Place>> calls; // each binding's class and place
         std::size_t position = 0;
         for (const auto& [key, field] : value.items()) {
             const Place at = place.key(key, position++);
             if (key == "name") {
                 named = true;
-                if (auto name = name_text(field, at, "the object name")) {
-                    object.name = std::move(*name);
-                } else {
-                    taint(at);
-                }
+                read_name(field, at, "the object name", object.name);
             } else if (key == "label") {
                 label = &field;
                 label_place = at;
@@ -564,12 +566,7 @@ private:
             const Place at = place.key(key, position++);
             if (key == "class") {
                 has_class = true;
-                if (auto name = name_text(field, at, "the class name")) {
-                    component.class_name = std::move(*name);
-                } else {
-                    taint(at);
-                    broken = true;
-                }
+                broken = !read_name(field, at, "the class name", component.class_name) || broken;
             } else if (key == "onLongClick") {
                 // The setting stands even when its value is unreadable, so that the binder
                 // still says whether the class has it.

@@ -1,0 +1,178 @@
+// The whole-content warnings, one small content a kind, and the navigation graph in DOT.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "content/checker.hpp"
+#include "content/default_content.hpp"
+#include "content/graph.hpp"
+#include "content/reader.hpp"
+
+namespace {
+
+const std::string exit_object = R"({"name": "exit", "components": [{"class": "Exit"}]})";
+
+std::string back_to(const std::string& screen) {
+    return R"({"name": "back", "components": [{"class": "Back_to_)" + screen + R"("}]})";
+}
+
+std::string tap(const std::string& screen) {
+    return R"({"name": ")" + screen + R"(", "components": [{"class": "Loader_)" + screen +
+           R"("}], "activate": ["Loader_)" + screen + ".Load_" + screen + R"("]})";
+}
+
+std::string hold(const std::string& screen) {
+    return R"({"name": ")" + screen + R"(", "components": [{"class": "Loader_)" + screen +
+           R"(", "onLongClick": ["Loader_)" + screen + ".Load_" + screen + R"("]}]})";
+}
+
+content::Content read(const std::string& screens) {
+    content::ReadResult result = content::read_content(R"({"screens": {)" + screens + "}}");
+    std::string errors;
+    for (const content::Diagnostic& d : result.diagnostics) errors += d.path + ": " + d.message + "\n";
+    EXPECT_TRUE(result.content.has_value()) << errors;
+    return result.content ? std::move(*result.content) : content::Content{};
+}
+
+struct Expected {
+    std::string path;
+    std::string message; ///< a part of it
+};
+
+struct Case {
+    const char* fault;
+    std::string screens;
+    std::vector<Expected> warnings;
+};
+
+TEST(Checker, FindsEachKindOfWarningAtItsPath) {
+    const std::vector<Case> cases = {
+        {"a screen that nothing leads to", R"("main_menu": [)" + exit_object + R"(], "info": [)" + back_to("main_menu") + "]",
+         {{"screens.info", "no tap, hold or back key leads here from the start screen 'main_menu'"}}},
+        {"a screen without a back handler", R"("main_menu": [)" + exit_object + ", " + tap("info") + R"(], "info": [])",
+         {{"screens.info", "the back key does nothing here: no component of this screen is a Back_to_ handler or Exit"}}},
+        {"back keys that go round",
+         R"("main_menu": [)" + exit_object + ", " + tap("ltr_00") + R"(], "ltr_00": [)" + back_to("ltr_01") +
+             R"(], "ltr_01": [)" + back_to("ltr_00") + "]",
+         {{"screens.ltr_00", "never reaches a screen that quits: it goes round 'ltr_00' -> 'ltr_01' -> 'ltr_00'"},
+          {"screens.ltr_01", "never reaches a screen that quits: it goes round 'ltr_00' -> 'ltr_01' -> 'ltr_00'"}}},
+        {"back keys that end where back does nothing",
+         R"("main_menu": [)" + exit_object + ", " + tap("ltr_00") + R"(], "ltr_00": [)" + back_to("ltr_01") +
+             R"(], "ltr_01": [])",
+         {{"screens.ltr_00", "it ends on 'ltr_01', where the back key does nothing"},
+          {"screens.ltr_01", "the back key does nothing here"}}},
+        {"a loader whose screen the content lacks", R"("main_menu": [)" + exit_object + ", " + tap("info") + "]",
+         {{"screens.main_menu[1].components[0].class", "'Loader_info' opens 'info', which this content does not have"}}},
+        {"a back handler whose screen the content lacks",
+         R"("main_menu": [)" + exit_object + ", " + tap("info") + R"(], "info": [)" + back_to("love") + "]",
+         {{"screens.info", "the back handler at screens.info[0].components[0] asks for 'love'"},
+          {"screens.info[0].components[0].class", "'Back_to_love' returns to 'love', which this content does not have"}}},
+        {"a tap loader that nothing calls",
+         R"("main_menu": [)" + exit_object + R"(, {"name": "a", "components": [{"class": "Loader_ltr_00"}]}, )" +
+             tap("ltr_00") + R"(], "ltr_00": [)" + back_to("main_menu") + "]",
+         {{"screens.main_menu[1].components[0]",
+           "nothing calls Load_ltr_00 of this 'Loader_ltr_00'; bind \"Loader_ltr_00.Load_ltr_00\" in the object's 'activate'"}}},
+        {"a hold loader that nothing calls",
+         R"("main_menu": [)" + exit_object + R"(, {"name": "a", "components": [{"class": "Loader_ltr_01"}]}, )" +
+             hold("ltr_01") + R"(], "ltr_01": [)" + back_to("main_menu") + "]",
+         {{"screens.main_menu[1].components[0]", "in its 'onLongClick'"}}},
+        {"a second loader of one class on one object",
+         R"("main_menu": [)" + exit_object +
+             R"(, {"name": "h", "components": [{"class": "Loader_ltr_01", "onLongClick": ["Loader_ltr_01.Load_ltr_01"]}, {"class": "Loader_ltr_01"}]}], "ltr_01": [)" +
+             back_to("main_menu") + "]",
+         {{"screens.main_menu[1].components[1]", "nothing can call Load_ltr_01 of this second 'Loader_ltr_01'"}}},
+        {"a second screen request of one tap",
+         R"("main_menu": [)" + exit_object +
+             R"(, {"name": "t", "components": [{"class": "Loader_info"}, {"class": "Loader_love"}], "activate": ["Loader_info.Load_info", "Loader_love.Load_love"]}], "info": [)" +
+             back_to("main_menu") + R"(], "love": [)" + back_to("main_menu") + "]",
+         {{"screens.love", "no tap, hold or back key leads here"},
+          {"screens.main_menu[1].activate[1]",
+           "this request for 'love' never takes effect: the request at screens.main_menu[1].activate[0] is made first"}}},
+        {"a back handler beside an Exit",
+         R"("main_menu": [{"name": "exit", "components": [{"class": "Back_to_info"}, {"class": "Exit"}]}, )" + tap("info") +
+             R"(], "info": [)" + back_to("main_menu") + "]",
+         {{"screens.main_menu[0].components[0]",
+           "this back handler never takes effect: the Exit at screens.main_menu[0].components[1] quits"}}},
+        {"a second back handler, deeper in the screen",
+         R"("main_menu": [)" + exit_object + ", " + tap("info") + R"(], "info": [)" + back_to("main_menu") +
+             R"(, {"name": "up", "children": [{"name": "down", "components": [{"class": "Back_to_info"}]}]}])",
+         {{"screens.info[1].children[0].components[0]",
+           "the back handler at screens.info[0].components[0] steps first"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::vector<content::Diagnostic> found = content::check_content(read(c.screens));
+        std::string listed;
+        for (const content::Diagnostic& d : found) listed += d.path + ": " + d.message + "\n";
+        ASSERT_EQ(found.size(), c.warnings.size()) << listed;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].severity, content::Severity::Warning);
+            EXPECT_EQ(found[i].path, c.warnings[i].path);
+            EXPECT_NE(found[i].message.find(c.warnings[i].message), std::string::npos) << found[i].message;
+        }
+    }
+}
+
+TEST(Checker, WarningsFollowTheContentOrderWithIndicesByNumber) {
+    std::string objects = exit_object;
+    for (int i = 1; i <= 11; ++i) {
+        objects += R"(, {"name": "a)" + std::to_string(i) + R"(", "components": [{"class": "Loader_info"}]})";
+    }
+    const std::vector<content::Diagnostic> found =
+        content::check_content(read(R"("main_menu": [)" + objects + R"(, )" + tap("info") + R"(], "info": [)" +
+                                    back_to("main_menu") + "]"));
+    ASSERT_EQ(found.size(), 11U);
+    EXPECT_EQ(found[1].path, "screens.main_menu[2].components[0]");
+    EXPECT_EQ(found[10].path, "screens.main_menu[11].components[0]");
+}
+
+class Graph : public ::testing::Test {
+protected:
+    const content::Content small = read(
+        R"("main_menu": [)" + exit_object + ", " + tap("ltr_00") + ", " + hold("ltr_01") + ", " + tap("devemail") + ", " +
+        tap("info") +
+        R"(, {"name": "go", "components": [{"class": "Loader_love"}], "activate": ["Loader_love.Load_love"]}], "ltr_00": [)" +
+        back_to("main_menu") + R"(], "ltr_01": [)" + back_to("ltr_00") + R"(], "love": [)" + back_to("main_menu") + "]");
+};
+
+TEST_F(Graph, DrawsTapsHoldsBacksLinksAndMissingScreens) {
+    const std::string dot = content::write_dot(small);
+    for (const char* line : {
+             "digraph screens {",
+             "  \"main_menu\" [peripheries=2];\n",
+             "  \"ltr_00\";\n",
+             "  \"main_menu\" -> \"ltr_00\";\n",
+             "  \"main_menu\" -> \"ltr_01\" [style=bold, color=blue];\n",
+             "  \"main_menu\" -> \"love\" [label=\"go\"];\n",
+             "  \"main_menu\" -> \"link devemail\";\n",
+             "  \"main_menu\" -> \"quit\" [style=dashed, color=gray40, constraint=false];\n",
+             "  \"ltr_01\" -> \"ltr_00\" [style=dashed, color=gray40, constraint=false];\n",
+             "  \"info\" [color=red, fontcolor=red, style=\"rounded,dashed\", label=\"info\\n(not in this content)\"];\n",
+             "  \"link devemail\" [shape=note",
+         }) {
+        EXPECT_NE(dot.find(line), std::string::npos) << line << "\n" << dot;
+    }
+    EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
+}
+
+TEST_F(Graph, GraphvizReadsTheDefaultContentsGraph) {
+    if (std::system("command -v dot > /dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz's dot is not installed";
+    const auto path = std::filesystem::temp_directory_path() / ("screens-" + std::to_string(::getpid()) + "-graph-test.dot");
+    for (const content::Content* c : {&small, &content::default_content()}) {
+        {
+            std::ofstream file(path);
+            file << content::write_dot(*c);
+        }
+        const std::string command = "dot -Tsvg " + path.string() + " -o /dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    std::filesystem::remove(path);
+}
+
+} // namespace

@@ -1,0 +1,285 @@
+// The content reader: one fault a row, every error in document order, limits, round trips.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "content/default_content.hpp"
+#include "content/reader.hpp"
+
+namespace {
+
+using content::Diagnostic;
+using content::read_content;
+
+/// A document whose main_menu holds the given objects (JSON text).
+std::string menu(const std::string& objects) { return R"({"screens": {"main_menu": [)" + objects + "]}}"; }
+
+const std::string exit_object = R"({"name": "exit", "components": [{"class": "Exit"}]})";
+
+std::string paths_of(const std::vector<Diagnostic>& diagnostics) {
+    std::string paths;
+    for (const Diagnostic& d : diagnostics) paths += d.path + " | " + d.message + "\n";
+    return paths;
+}
+
+struct Fault {
+    const char* name;
+    std::string document;
+    std::string path;    ///< exactly where the one error is
+    std::string message; ///< a part of its message
+};
+
+TEST(Reader, EachFaultIsOneErrorAtItsPathAndLoadsNothing) {
+    const std::vector<Fault> faults = {
+        {"not JSON", "hello", "", "line 1, column 1: syntax error"},
+        {"truncated", "{\"screens\": {\n  \"main_menu\": [", "", "line 2, column 17: syntax error"},
+        {"syntax error after a multi-byte character", "{\"start\": \"\xC3\xA9\" ]", "", "line 1, column 15:"},
+        {"number out of range", menu(R"({"name": 1e999})"), "", "number overflow"},
+        {"empty document", "", "", "line 1, column 1: syntax error"},
+        {"document not an object", "[]", "", "not a list"},
+        {"screens missing", R"({"start": "main_menu"})", "", "'screens' is missing"},
+        {"screens not an object", R"({"screens": ["main_menu"]})", "screens", "not a list"},
+        {"start not a string", R"({"start": 7, "screens": {"main_menu": []}})", "start", "must be a string, not the number 7"},
+        {"screen not a list", R"({"screens": {"main_menu": {}}})", "screens.main_menu", "a screen must be a list"},
+        {"object not an object", menu("\"exit\""), "screens.main_menu[0]", "not the string \"exit\""},
+        {"name not a string", menu(R"({"name": true})"), "screens.main_menu[0].name", "must be a string, not true"},
+        {"name missing", menu(R"({"label": "Exit", "components": [{"class": "Exit"}]})"), "screens.main_menu[0]",
+         "has no 'name'"},
+        {"label not a string", menu(R"({"name": "exit", "label": ["x"]})"), "screens.main_menu[0].label",
+         "must be a string, not a list"},
+        {"label empty", menu(R"({"name": "exit", "label": ""})"), "screens.main_menu[0].label", "the label is empty"},
+        {"components not a list", menu(R"({"name": "exit", "components": {"class": "Exit"}})"),
+         "screens.main_menu[0].components", "must be a list, not an object"},
+        {"component not an object", menu(R"({"name": "exit", "components": ["Exit"]})"),
+         "screens.main_menu[0].components[0]", "a component must be a JSON object"},
+        {"class not a string", menu(R"({"name": "exit", "components": [{"class": null}]})"),
+         "screens.main_menu[0].components[0].class", "must be a string, not null"},
+        {"class missing", menu(R"({"name": "exit", "components": [{}]})"), "screens.main_menu[0].components[0]",
+         "has no 'class'"},
+        {"onLongClick not a list",
+         menu(R"({"name": "h", "components": [{"class": "Loader_ltr_01", "onLongClick": "Loader_ltr_01.Load_ltr_01"}]})"),
+         "screens.main_menu[0].components[0].onLongClick", "must be a list, not the string"},
+        {"onLongClick binding not a string",
+         menu(R"({"name": "h", "components": [{"class": "Loader_ltr_01", "onLongClick": [{}]}]})"),
+         "screens.main_menu[0].components[0].onLongClick[0]", "a binding must be a string, not an object"},
+        {"dontDestroy not a boolean",
+         menu(R"({"name": "s", "components": [{"class": "Loader_ltr_02", "dontDestroy": "yes"}]})"),
+         "screens.main_menu[0].components[0].dontDestroy", "must be true or false"},
+        {"activate not a list",
+         menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": "Loader_info.Load_info"})"),
+         "screens.main_menu[0].activate", "must be a list, not the string"},
+        {"activate binding not a string", menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": [1]})"),
+         "screens.main_menu[0].activate[0]", "a binding must be a string, not the number 1"},
+        {"binding without an operation",
+         menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": ["Loader_info"]})"),
+         "screens.main_menu[0].activate[0]", "must have the form \"Class.Operation\""},
+        {"binding with an empty class",
+         menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": [".Load_info"]})"),
+         "screens.main_menu[0].activate[0]", "must have the form"},
+        {"children not a list", menu(R"({"name": "exit", "children": 3})"), "screens.main_menu[0].children",
+         "must be a list, not the number 3"},
+        {"child not an object", menu(R"({"name": "exit", "children": [[]]})"), "screens.main_menu[0].children[0]",
+         "not a list"},
+        {"unknown key in the document", R"({"screens": {"main_menu": []}, "version": 2})", "version",
+         "unknown key 'version'"},
+        {"unknown key in an object", menu(R"({"name": "exit", "lable": "x"})"), "screens.main_menu[0].lable",
+         "did you mean 'label'?"},
+        {"unknown key in a component", menu(R"({"name": "s", "components": [{"class": "Loader_ltr_02", "dontdestroy": true}]})"),
+         "screens.main_menu[0].components[0].dontdestroy", "did you mean 'dontDestroy'?"},
+        {"unknown class", menu(R"({"name": "x", "components": [{"class": "Loader_ltr_04"}]})"),
+         "screens.main_menu[0].components[0].class", "no component class is named 'Loader_ltr_04'"},
+        {"unknown operation",
+         menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": ["Loader_info.Load"]})"),
+         "screens.main_menu[0].activate[0]", "class 'Loader_info' has no operation 'Load'"},
+        {"binding to another class's operation",
+         menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": ["Loader_info.Load_love"]})"),
+         "screens.main_menu[0].activate[0]", "has no operation 'Load_love'"},
+        {"binding to a class the object does not carry",
+         menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": ["Loader_love.Load_love"]})"),
+         "screens.main_menu[0].activate[0]", "the object carries no 'Loader_love'"},
+        {"onLongClick on a tap loader",
+         menu(R"({"name": "t", "components": [{"class": "Loader_info", "onLongClick": ["Loader_info.Load_info"]}]})"),
+         "screens.main_menu[0].components[0].onLongClick", "has no onLongClick setting"},
+        {"dontDestroy on a plain class", menu(R"({"name": "h", "components": [{"class": "Loader_ltr_01", "dontDestroy": false}]})"),
+         "screens.main_menu[0].components[0].dontDestroy", "has no dontDestroy setting"},
+        {"screen key that is no catalogue name", R"({"screens": {"main_menu": [], "Main_Menu": []}})",
+         "screens.Main_Menu", "no screen name of the catalogue"},
+        {"two objects of one name", menu(exit_object + ", " + exit_object), "screens.main_menu[1].name",
+         "a second object named 'exit'"},
+        {"a child named as its parent", menu(R"({"name": "exit", "children": [{"name": "exit"}]})"),
+         "screens.main_menu[0].children[0].name", "a second object named 'exit'"},
+        {"object name that is no name", menu(R"({"name": "two words"})"), "screens.main_menu[0].name",
+         "must be 1 to 64 letters"},
+        {"a key given twice", menu(R"({"name": "exit", "name": "quit"})"), "screens.main_menu[0].name",
+         "the key 'name' is given twice"},
+        {"a screen given twice", R"({"screens": {"main_menu": [], "main_menu": []}})", "screens.main_menu",
+         "given twice"},
+        {"start missing from screens", R"({"start": "info", "screens": {"main_menu": []}})", "start",
+         "the start screen 'info' is not one of the screens"},
+        {"the default start missing from screens", R"({"screens": {"info": []}})", "start",
+         "the start screen 'main_menu' is not one of the screens"},
+        {"16 MiB and one byte", menu("") + std::string(content::max_document_size + 1 - menu("").size(), ' '), "",
+         "the document has 16777217 bytes"},
+        {"nesting 65 deep", std::string(65, '[') + std::string(65, ']'), "", "nest deeper than 64 levels"},
+        // Three levels to the object, one for the object, 61 lists: the 61st opens at column
+        // 27 + 29 + 61.
+        {"nesting 65 deep in the screens",
+         menu(R"({"name": "exit", "children": )" + std::string(61, '[') + std::string(61, ']') + "}"), "",
+         "line 1, column 117: lists and objects nest deeper than 64 levels"},
+        {"invalid UTF-8 in a label", menu("{\"name\": \"exit\",\n \"label\": \"Ex\xC3\x28t\"}"), "",
+         "line 2, column 14: invalid UTF-8: byte 0xC3 begins a 2-byte character, but byte 0x28 does not continue it"},
+        {"a lone continuation byte", "{\x80}", "", "line 1, column 2: invalid UTF-8: byte 0x80 continues"},
+        {"an encoded surrogate", menu("{\"name\": \"\xED\xA0\x80\"}"), "", "UTF-16 surrogate"},
+        {"UTF-8 cut short at the end", "\"\xE2\x82", "", "ends inside the character"},
+        {"a NUL inside a name", menu(R"({"name": "ex\u0000it"})"), "screens.main_menu[0].name",
+         "contains a NUL character (\\u0000) at byte 2"},
+        {"a NUL inside a screen name", R"({"screens": {"main_menu": [], "info\u0000": []}})",
+         "screens[\"info\\u0000\"]", "contains a NUL character"},
+        {"a NUL inside a class name", menu(R"({"name": "exit", "components": [{"class": "Exit\u0000"}]})"),
+         "screens.main_menu[0].components[0].class", "contains a NUL character"},
+        {"a NUL inside a binding", menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": ["Loader_info.Load_info\u0000"]})"),
+         "screens.main_menu[0].activate[0]", "contains a NUL character"},
+        {"a raw control character", menu("{\"name\": \"a\tb\"}"), "", "control character U+0009"},
+        // A part that cannot be read is reported once, not again by every rule that reads it.
+        {"an unreadable component and a call to it",
+         menu(R"({"name": "t", "components": [7], "activate": ["Loader_info.Load_info"]})"),
+         "screens.main_menu[0].components[0]", "not the number 7"},
+        {"an unreadable name on a second object", menu(exit_object + R"(, {"name": 5})"), "screens.main_menu[1].name",
+         "not the number 5"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        const content::ReadResult result = read_content(fault.document);
+        EXPECT_FALSE(result.content.has_value());
+        ASSERT_EQ(result.diagnostics.size(), 1U) << paths_of(result.diagnostics);
+        const Diagnostic& error = result.diagnostics.front();
+        EXPECT_EQ(error.severity, content::Severity::Error);
+        EXPECT_EQ(error.path, fault.path);
+        EXPECT_NE(error.message.find(fault.message), std::string::npos) << error.message;
+    }
+}
+
+TEST(Reader, NestingOf64LevelsIsReadByTheSchemaNotRefused) {
+    const std::string deep = menu(R"({"name": "exit", "children": )" + std::string(60, '[') + std::string(60, ']') + "}");
+    const content::ReadResult result = read_content(deep);
+    ASSERT_EQ(result.diagnostics.size(), 1U) << paths_of(result.diagnostics);
+    EXPECT_EQ(result.diagnostics[0].path, "screens.main_menu[0].children[0]");
+}
+
+TEST(Reader, BracketsInsideStringsDoNotCountAsNesting) {
+    const std::string brackets = std::string(70, '[') + "\\\"" + std::string(70, '{');
+    const content::ReadResult result = read_content(menu(R"({"name": "exit", "label": ")" + brackets + R"(", "components": [{"class": "Exit"}]})"));
+    EXPECT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
+}
+
+TEST(Reader, ExactlyTheSizeLimitIsRead) {
+    const std::string document = menu(exit_object);
+    const content::ReadResult result =
+        read_content(document + std::string(content::max_document_size - document.size(), '\n'));
+    EXPECT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
+}
+
+TEST(Reader, ReportsEveryErrorInDocumentOrder) {
+    // The screens and keys stand out of alphabetical order, and the binder's findings
+    // (classes, names, start) mix with the schema's.
+    const std::string document = R"({
+      "screens": {
+        "main_menu": [
+          {"activate": ["Loader_info.Load_info"], "name": "exit", "components": [{"class": "Exit"}]},
+          {"name": "exit", "components": [{"class": "Nothing"}, {"class": "Exit", "colour": 1}]}
+        ],
+        "credits": [ {"name": 3}, {"name": "back", "components": [{"class": "Back_to_main_menu", "dontDestroy": true}]} ],
+        "nowhere": []
+      },
+      "start": "lts"
+    })";
+    const content::ReadResult result = read_content(document);
+    EXPECT_FALSE(result.content.has_value());
+    std::vector<std::string> paths;
+    for (const Diagnostic& d : result.diagnostics) paths.push_back(d.path);
+    const std::vector<std::string> expected = {
+        "screens.main_menu[0].activate[0]",                 // no Loader_info on the object
+        "screens.main_menu[1].name",                        // a second 'exit'
+        "screens.main_menu[1].components[0].class",         // no class 'Nothing'
+        "screens.main_menu[1].components[1].colour",        // unknown key
+        "screens.credits[0].name",                          // not a string
+        "screens.credits[1].components[0].dontDestroy",     // not a single-instance class
+        "screens.nowhere",                                  // no catalogue name
+        "start",                                            // not one of the screens
+    };
+    EXPECT_EQ(paths, expected) << paths_of(result.diagnostics);
+}
+
+TEST(Reader, MissingOrUnreadableFileIsOneErrorNamingIt) {
+    const std::string missing = (std::filesystem::temp_directory_path() / "screens-no-such-content.json").string();
+    const content::ReadResult result = content::read_content_file(missing);
+    EXPECT_FALSE(result.content.has_value());
+    ASSERT_EQ(result.diagnostics.size(), 1U);
+    EXPECT_NE(result.diagnostics[0].message.find(missing), std::string::npos);
+    EXPECT_NE(result.diagnostics[0].message.find("No such file"), std::string::npos);
+
+    const content::ReadResult directory = content::read_content_file(std::filesystem::temp_directory_path().string());
+    ASSERT_EQ(directory.diagnostics.size(), 1U);
+    EXPECT_NE(directory.diagnostics[0].message.find("is a directory"), std::string::npos);
+}
+
+TEST(Reader, FileLargerThanTheLimitIsRefusedWithItsSize) {
+    const auto path = std::filesystem::temp_directory_path() / ("screens-" + std::to_string(::getpid()) + "-large-content.json");
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << menu(exit_object) << std::string(content::max_document_size, ' ');
+    }
+    const content::ReadResult result = content::read_content_file(path.string());
+    std::filesystem::remove(path);
+    ASSERT_EQ(result.diagnostics.size(), 1U);
+    EXPECT_NE(result.diagnostics[0].message.find("16 MiB"), std::string::npos);
+    EXPECT_FALSE(result.content.has_value());
+}
+
+TEST(Reader, DefaultsAreFilledAndTheContentIsBound) {
+    const content::ReadResult result = read_content(menu(
+        exit_object + R"(, {"name": "ltr_00", "label": "Letters", "components": [{"class": "Loader_ltr_00"}], "activate": ["Loader_ltr_00.Load_ltr_00"]})"));
+    ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
+    const content::Content& loaded = *result.content;
+    EXPECT_EQ(loaded.start, "main_menu");
+    const auto& objects = loaded.screens.at("main_menu");
+    ASSERT_EQ(objects.size(), 2U);
+    EXPECT_EQ(objects[0].label, "exit");
+    EXPECT_EQ(objects[1].label, "Letters");
+    EXPECT_NE(objects[1].components[0].resolved, nullptr);
+    EXPECT_NE(objects[1].activate[0].resolved, nullptr);
+}
+
+TEST(Reader, DefaultContentSurvivesWriteAndRead) {
+    const content::Content& original = content::default_content();
+    const std::string text = content::write_content(original);
+    const content::ReadResult result = read_content(text);
+    ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
+    EXPECT_TRUE(*result.content == original);
+    // Defaults are left out of the file.
+    for (const char* left_out : {"\"label\"", "\"children\"", "\"dontDestroy\"", "[]"}) {
+        EXPECT_EQ(text.find(left_out), std::string::npos) << left_out;
+    }
+}
+
+TEST(Reader, EverySettingSurvivesWriteAndRead) {
+    content::Content original;
+    original.start = "ltr_02";
+    content::ObjectSpec keeper{"keeper", "Keep \"this\" \xC3\xA9", {}, {}, {}};
+    keeper.components.push_back({"Loader_ltr_02", std::vector<content::Binding>{{"Loader_ltr_02", "Load_ltr_02"}}, true});
+    keeper.components.push_back({"Loader_ltr_01", std::vector<content::Binding>{}, std::nullopt});
+    content::ObjectSpec tapper{"love", "love", {{"Loader_love_nato", std::nullopt, false}}, {{"Loader_love_nato", "Load_love_nato"}}, {}};
+    keeper.children.push_back(tapper);
+    original.screens["ltr_02"].push_back(keeper);
+    original.screens["love"];
+    const content::ReadResult result = read_content(content::write_content(original));
+    ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
+    EXPECT_TRUE(*result.content == original) << content::write_content(*result.content);
+}
+
+} // namespace
