@@ -113,8 +113,12 @@ ObjectId Runtime::create_object(std::string name, ObjectId parent) {
 }
 
 void Runtime::unlink(Object& object) {
+    // From the back: a screen change destroys the top-level objects last first, so the one
+    // to erase is found at once instead of after a walk over all the others.
     auto erase = [&](std::vector<ObjectId>& list) {
-        if (auto it = std::find(list.begin(), list.end(), object.id_); it != list.end()) list.erase(it);
+        if (auto it = std::find(list.rbegin(), list.rend(), object.id_); it != list.rend()) {
+            list.erase(std::next(it).base());
+        }
     };
     if (Object* parent = object_slot(object.parent_)) {
         erase(parent->children_);
