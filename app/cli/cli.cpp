@@ -8,6 +8,7 @@
 
 #include "app/cli/catalogue_commands.hpp"
 #include "app/cli/content_commands.hpp"
+#include "app/cli/play_command.hpp"
 #include "app/cli/usage.hpp"
 
 namespace app::cli {
@@ -24,6 +25,9 @@ void print_usage(std::ostream& out) {
            "                    standard input): errors, warnings and a summary; exit 1 on errors\n"
            "  graph [FILE]      print the navigation graph as Graphviz DOT\n"
            "                    (screens graph | dot -Tsvg > graph.svg)\n"
+           "  play [--content FILE] [--start NAME] [--dt SECONDS] [SCRIPT]\n"
+           "                    run the app headless from a script and print its trace\n"
+           "                    (see screens play --help)\n"
            "  --help            print this text\n";
 }
 
@@ -61,6 +65,7 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     if (command == "content") return content_command(rest, out, err);
     if (command == "check") return check_command(rest, in, out, err);
     if (command == "graph") return graph_command(rest, in, out, err);
+    if (command == "play") return play_command(rest, in, out, err);
     return usage_error(err, printable(command), "unknown command");
 }
 

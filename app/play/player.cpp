@@ -1,0 +1,115 @@
+// Running script commands frame by frame and printing the trace.
+#include "app/play/player.hpp"
+
+#include <algorithm>
+#include <ostream>
+
+#include "navigation/loader_bases.hpp"
+
+namespace app::play {
+
+void Player::Trace::on_event(const host::Event& event) { out_ << host::trace_line(event) << '\n'; }
+
+Player::Player(const content::Content& content, std::string_view start, float frame_time, std::ostream& trace)
+    : out_(trace), trace_(trace), stage_(content), runtime_(&stage_), frame_time_(frame_time) {
+    // The trace is the record; a long run keeps none of it in memory.
+    runtime_.keep_record(false);
+    runtime_.set_sink(&trace_);
+    (void)runtime_.start(start);
+    out_.flush();
+}
+
+Player::~Player() = default;
+
+std::optional<host::ObjectId> Player::find(std::string_view name) const {
+    if (const std::optional<content::Control> control = stage_.find_control(runtime_, name))
+        return control->object;
+    return std::nullopt;
+}
+
+PlayError Player::no_control(const Command& command) const {
+    return PlayError{command.line, "'" + command.name + "' is no control of screen " + std::string(screen())};
+}
+
+void Player::run_frames(std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count && !quit(); ++i)
+        runtime_.run_frame(frame_time_);
+    out_.flush();
+}
+
+void Player::print_controls() {
+    out_ << runtime_.frame() << " controls";
+    for (const content::Control& control : controls())
+        out_ << ' ' << control.name;
+    out_ << '\n';
+    out_.flush();
+}
+
+std::optional<PlayError> Player::release(const Command& command) {
+    const auto pressed = std::find(pressed_.begin(), pressed_.end(), command.name);
+    const bool was_pressed = pressed != pressed_.end();
+    if (was_pressed) pressed_.erase(pressed);
+    if (const std::optional<host::ObjectId> control = find(command.name)) {
+        runtime_.release(*control);
+        return std::nullopt;
+    }
+    // A finger lifted after its control was destroyed reaches nothing.
+    if (was_pressed) return std::nullopt;
+    return no_control(command);
+}
+
+std::optional<PlayError> Player::run(const Command& command) {
+    if (quit()) return std::nullopt;
+    switch (command.kind) {
+    case CommandKind::FrameTime: frame_time_ = command.seconds; return std::nullopt;
+    case CommandKind::Frames: run_frames(command.frames); return std::nullopt;
+    case CommandKind::Release: return release(command);
+    case CommandKind::Back: runtime_.release_key(navigation::back_key); return std::nullopt;
+    case CommandKind::Controls: print_controls(); return std::nullopt;
+    case CommandKind::Expect:
+        if (screen() == command.name) return std::nullopt;
+        return PlayError{command.line,
+                         "expected screen " + command.name + ", but the screen is " + std::string(screen())};
+    case CommandKind::Press:
+    case CommandKind::Tap:
+    case CommandKind::Hold:
+    case CommandKind::Reset: return act_on(command);
+    }
+    return std::nullopt;
+}
+
+std::optional<PlayError> Player::act_on(const Command& command) {
+    const std::optional<host::ObjectId> control = find(command.name);
+    if (!control) return no_control(command);
+    if (command.kind == CommandKind::Reset) {
+        runtime_.reset(*control);
+        return std::nullopt;
+    }
+    runtime_.press(*control);
+    if (command.kind == CommandKind::Tap) {
+        runtime_.release(*control);
+        runtime_.activate(*control);
+        return std::nullopt;
+    }
+    if (std::find(pressed_.begin(), pressed_.end(), command.name) == pressed_.end())
+        pressed_.push_back(command.name);
+    if (command.kind == CommandKind::Press) return std::nullopt;
+    run_frames(command.frames);
+    if (quit()) return std::nullopt;
+    return release(command);
+}
+
+void Player::finish() {
+    if (!quit() && has_pending_input()) run_frames(1);
+}
+
+std::optional<PlayError> run_script(Player& player, std::span<const Command> commands) {
+    for (const Command& command : commands) {
+        if (player.quit()) break;
+        if (std::optional<PlayError> error = player.run(command)) return error;
+    }
+    player.finish();
+    return std::nullopt;
+}
+
+} // namespace app::play

@@ -1,0 +1,81 @@
+// The player: runs script commands on a headless runtime over screen content and prints the
+// host's record as it happens.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/play/script.hpp"
+#include "content/model.hpp"
+#include "content/stage.hpp"
+#include "host/record.hpp"
+#include "host/runtime.hpp"
+
+namespace app::play {
+
+/// A command that could not run: a name that is no control of the screen, or a failed `expect`.
+struct PlayError {
+    std::size_t line = 0;
+    std::string message;
+};
+
+/// One headless run. It prints every event of the record as a trace line "FRAME EVENT [ARG]",
+/// and `controls` as "FRAME controls NAME ...".
+class Player {
+public:
+    /// Opens `start` (a screen of the content, which must be bound and outlive the player).
+    Player(const content::Content& content, std::string_view start, float frame_time, std::ostream& trace);
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+    ~Player();
+
+    /// Runs one command; nothing runs once the app has quit. Control names are looked up on the
+    /// screen that is open when the command runs.
+    [[nodiscard]] std::optional<PlayError> run(const Command& command);
+    /// Delivers input that no frame has taken yet in one last frame.
+    void finish();
+
+    /// Whether the app asked to quit; the run is over then.
+    [[nodiscard]] bool quit() const noexcept { return runtime_.quit_requested(); }
+    [[nodiscard]] std::string_view screen() const noexcept { return runtime_.current_screen(); }
+    [[nodiscard]] std::vector<content::Control> controls() const { return stage_.controls(runtime_); }
+    [[nodiscard]] std::uint64_t frame() const noexcept { return runtime_.frame(); }
+    [[nodiscard]] float frame_time() const noexcept { return frame_time_; }
+    /// Whether input waits for the next frame.
+    [[nodiscard]] bool has_pending_input() const noexcept { return runtime_.has_pending_input(); }
+
+private:
+    class Trace final : public host::EventSink {
+    public:
+        explicit Trace(std::ostream& out) : out_(out) {}
+        void on_event(const host::Event& event) override;
+
+    private:
+        std::ostream& out_;
+    };
+
+    [[nodiscard]] std::optional<host::ObjectId> find(std::string_view name) const;
+    [[nodiscard]] PlayError no_control(const Command& command) const;
+    [[nodiscard]] std::optional<PlayError> act_on(const Command& command);
+    [[nodiscard]] std::optional<PlayError> release(const Command& command);
+    void run_frames(std::uint64_t count);
+    void print_controls();
+
+    std::ostream& out_;
+    Trace trace_;
+    content::Stage stage_;
+    host::Runtime runtime_; // after the stage: it is destroyed first
+    float frame_time_;
+    std::vector<std::string> pressed_; // controls pressed and not yet released, by name
+};
+
+/// Runs the commands in order until the app quits, then delivers input still waiting in one
+/// last frame; stops at the first command that cannot run.
+[[nodiscard]] std::optional<PlayError> run_script(Player& player, std::span<const Command> commands);
+
+} // namespace app::play
