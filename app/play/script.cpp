@@ -55,7 +55,8 @@ std::optional<std::uint64_t> scaled(std::uint64_t value, unsigned power) {
     return value;
 }
 
-/// a/b rounded once to float32, when a and b are plain decimals that make it provably so.
+/// a/b as a double that rounds to the float32 nearest a/b itself, when a and b are plain
+/// decimals small enough to prove it.
 ///
 /// a/b = p/q with integers p and q. Both are exact in double when p <= 2^53, and the double
 /// quotient is p/q rounded once. Rounding that to float32 could go wrong only if it moved p/q
@@ -226,8 +227,8 @@ std::optional<std::uint64_t> covering_frames(float seconds, float frame_time) no
     if (!std::isfinite(seconds) || !std::isfinite(frame_time) || seconds < 0.0F || frame_time < 0.0F)
         return std::nullopt;
     // The loader's own sum, step by step: the float32 total after n frames is not n * dt.
-    // The sum grows every step until it stops growing for good (at the latest near 2^24 steps),
-    // so the loop ends.
+    // The sum grows every step until it stops growing for good, which takes some 2^24 to 2^25
+    // steps at the most (when the frame time falls below half the sum's spacing), so the loop ends.
     float sum = 0.0F;
     for (std::uint64_t frames = 1;; ++frames) {
         const float next = sum + frame_time;

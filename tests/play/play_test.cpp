@@ -1,0 +1,333 @@
+// `screens play` end to end: the real binary on scripts and small content files.
+#include <gtest/gtest.h>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "links/link_settings.hpp"
+#include "tests/play/process.hpp"
+
+namespace {
+
+using play_test::lines_of;
+using play_test::ProcessResult;
+using play_test::run_screens;
+using play_test::ScratchDir;
+
+std::string fixture(std::string_view name) { return std::string(PLAY_FIXTURES) + "/" + std::string(name); }
+
+/// A run of `screens play OPTIONS... SCRIPT` with the script written to a file.
+struct Played {
+    ProcessResult run;
+    std::string script; ///< the script's path, as messages name it
+};
+
+Played play(std::string_view script, std::vector<std::string> options = {}) {
+    const ScratchDir dir;
+    Played played;
+    played.script = dir.write("script", script);
+    std::vector<std::string> args{"play"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(played.script);
+    played.run = run_screens(args);
+    return played;
+}
+
+/// A script and the whole trace that it prints, exiting 0 with nothing on stderr.
+struct ScriptTrace {
+    const char* script;
+    const char* trace;
+};
+
+void expect_traces(std::span<const ScriptTrace> rows) {
+    for (const ScriptTrace& row : rows) {
+        SCOPED_TRACE(row.script);
+        const Played played = play(row.script);
+        EXPECT_EQ(played.run.status, 0) << played.run.err;
+        EXPECT_EQ(played.run.out, row.trace);
+        EXPECT_EQ(played.run.err, "");
+    }
+}
+
+constexpr std::string_view example_script = "tap ltr_00\n"
+                                            "frames 1\n"
+                                            "press ltr_01\n"
+                                            "frames 40\n"
+                                            "back\n"
+                                            "frames 1\n";
+
+TEST(PlayTrace, ExampleScriptPrintsExactlyItsTrace) {
+    const std::string expected = "0 screen main_menu\n"
+                                 "1 open ltr_00\n"
+                                 "1 screen ltr_00\n"
+                                 "31 open ltr_01\n"
+                                 "31 screen ltr_01\n"
+                                 "42 open ltr_00\n"
+                                 "42 screen ltr_00\n";
+    const Played from_file = play(example_script);
+    EXPECT_EQ(from_file.run.status, 0);
+    EXPECT_EQ(from_file.run.out, expected);
+    EXPECT_EQ(from_file.run.err, "");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"play"}, {"play", "-"}}) {
+        SCOPED_TRACE(args.size() == 1 ? "standard input" : "'-'");
+        const ProcessResult from_stdin = run_screens(args, example_script);
+        EXPECT_EQ(from_stdin.status, 0);
+        EXPECT_EQ(from_stdin.out, expected);
+    }
+}
+
+TEST(PlayTrace, InputWithNoFramesAfterItRunsInOneLastFrame) {
+    const ScriptTrace rows[] = {
+        {"tap ltr_00\n", "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n"},
+        {"frames 2\ntap ltr_00\nframes 0\n", "0 screen main_menu\n3 open ltr_00\n3 screen ltr_00\n"},
+        {"tap ltr_00\nframes 1\nback\n",
+         "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n2 open main_menu\n"
+         "2 screen main_menu\n"},
+        // Nothing waits, so no frame is added.
+        {"frames 3\ncontrols\n", "0 screen main_menu\n3 controls exit credits developer info love ltr_00 lts "
+                                 "privacy_policy\n"},
+        {"", "0 screen main_menu\n"},
+    };
+    expect_traces(rows);
+}
+
+TEST(PlayHold, FiresInTheStepWhoseFloat32SumReachesHalfASecond) {
+    struct Row {
+        const char* frame_time;
+        int steps; // the step after the press in which the hold fires
+    };
+    const Row rows[] = {{"1/120", 61}, {"1/60", 30}, {"1/30", 15}, {"0.125", 4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.frame_time);
+        const int fires = 1 + row.steps; // frame 1 opens ltr_00; the press arrives at the start of frame 2
+        const std::string open = std::to_string(fires) + " open ltr_01";
+
+        // One step short of the threshold nothing opens; the next step opens.
+        const Played pressed =
+            play("tap ltr_00\nframes 1\ndt " + std::string(row.frame_time) + "\npress ltr_01\nframes " +
+                 std::to_string(row.steps - 1) + "\nexpect ltr_00\nframes 1\nexpect ltr_01\n");
+        EXPECT_EQ(pressed.run.status, 0) << pressed.run.err;
+        const std::vector<std::string> trace = lines_of(pressed.run.out);
+        ASSERT_EQ(trace.size(), 5U) << pressed.run.out;
+        EXPECT_EQ(trace[3], open);
+
+        // `hold` runs exactly the frames that cover the time; the release finds its control gone.
+        const Played held =
+            play("tap ltr_00\nframes 1\nhold ltr_01 0.5\ncontrols\n", {"--dt", row.frame_time});
+        EXPECT_EQ(held.run.status, 0) << held.run.err;
+        const std::vector<std::string> lines = lines_of(held.run.out);
+        ASSERT_EQ(lines.size(), 6U) << held.run.out;
+        EXPECT_EQ(lines[3], open);
+        EXPECT_EQ(lines[4], std::to_string(fires) + " screen ltr_01");
+        EXPECT_TRUE(lines[5].starts_with(std::to_string(fires) + " controls back ltr_01_00_00 ")) << lines[5];
+    }
+}
+
+TEST(PlayBack, BackKeyReturnsToTheParentAndExitQuitsOnMainMenu) {
+    const Played played =
+        play("tap ltr_00\nframes 1\nback\nframes 1\nexpect main_menu\nback\nframes 3\ncontrols\n");
+    EXPECT_EQ(played.run.status, 0) << played.run.err;
+    EXPECT_EQ(played.run.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n2 open main_menu\n"
+                              "2 screen main_menu\n3 quit\n3 log info Quit\n");
+}
+
+TEST(PlayBack, QuitEndsTheRunAfterItsFrame) {
+    const ScriptTrace rows[] = {
+        // The frames after the quit and the commands after them do not run, not even a bad name.
+        {"back\nframes 10\ncontrols\ntap nosuch\nframes 1\n",
+         "0 screen main_menu\n1 quit\n1 log info Quit\n"},
+        {"back\n", "0 screen main_menu\n1 quit\n1 log info Quit\n"},
+        // A quit beats a screen asked for in the same frame.
+        {"tap ltr_00\nback\nframes 1\n", "0 screen main_menu\n1 open ltr_00\n1 quit\n1 log info Quit\n"},
+    };
+    expect_traces(rows);
+}
+
+TEST(PlayLinks, LinkControlsHandOverExactlyTheBuildSettings) {
+    const Played played = play("tap developer\nframes 1\ntap devemail\ntap devfb\nframes 1\nback\nframes 1\n"
+                               "tap credits\nframes 1\ntap pellorin\ntap tavik\n");
+    EXPECT_EQ(played.run.status, 0) << played.run.err;
+    const std::string expected = "0 screen main_menu\n1 open developer\n1 screen developer\n"
+                                 "2 link " +
+                                 std::string(links::settings::devemail) +
+                                 "\n"
+                                 "2 link " +
+                                 std::string(links::settings::devfb) +
+                                 "\n"
+                                 "3 open main_menu\n3 screen main_menu\n4 open credits\n4 screen credits\n"
+                                 "5 link " +
+                                 std::string(links::settings::pellorin) +
+                                 "\n"
+                                 "5 link " +
+                                 std::string(links::settings::tavik) + "\n";
+    EXPECT_EQ(played.run.out, expected);
+}
+
+TEST(PlaySingleInstance, KeptObjectSurvivesScreenChangesAndListsFirst) {
+    struct Row {
+        const char* content;
+        const char* script;
+        const char* trace;
+    };
+    const Row rows[] = {
+        {// Both registered instances are kept: the copies on later screens go at once, and the
+         // kept hold loader still opens its screen from another screen.
+         "single_instance_kept.json",
+         "controls\ntap nato\nframes 1\ncontrols\nhold two 0.5\ncontrols\nback\nframes 1\ncontrols\n",
+         "0 screen main_menu\n0 controls nato two exit\n"
+         "1 open love_nato\n1 screen love_nato\n1 controls nato two back\n"
+         "31 open ltr_02\n31 screen ltr_02\n31 controls nato two back\n"
+         "32 open main_menu\n32 screen main_menu\n32 controls nato two exit\n"},
+        {// Not kept: each goes with its screen, and the next screen's copy registers anew.
+         "single_instance_plain.json",
+         "controls\ntap nato\nframes 1\ncontrols\nback\nframes 1\nhold two 0.5\ncontrols\n",
+         "0 screen main_menu\n0 controls exit nato two\n"
+         "1 open love_nato\n1 screen love_nato\n1 controls back nato\n"
+         "2 open main_menu\n2 screen main_menu\n"
+         "32 open ltr_02\n32 screen ltr_02\n32 controls back two\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.content);
+        const Played played = play(row.script, {"--content", fixture(row.content)});
+        EXPECT_EQ(played.run.status, 0) << played.run.err;
+        EXPECT_EQ(played.run.out, row.trace);
+    }
+}
+
+TEST(PlayContent, RequestForAScreenTheContentLacksWarnsAndTheScreenStays) {
+    const Played played = play("tap ltr_00\nframes 1\nexpect main_menu\ncontrols\n",
+                               {"--content", fixture("missing_screen.json")});
+    EXPECT_EQ(played.run.status, 0) << played.run.err;
+    EXPECT_EQ(played.run.out,
+              "0 screen main_menu\n1 open ltr_00\n1 warning no screen ltr_00\n1 controls exit ltr_00\n");
+}
+
+TEST(PlayContent, StartOptionOpensTheNamedScreen) {
+    const Played played = play("back\nframes 1\nexpect main_menu\n", {"--start", "ltr_00"});
+    EXPECT_EQ(played.run.status, 0) << played.run.err;
+    EXPECT_EQ(played.run.out, "0 screen ltr_00\n1 open main_menu\n1 screen main_menu\n");
+}
+
+TEST(PlayErrors, BadLinesAndNamesStopWithTheLineAndTheStatus) {
+    struct Row {
+        std::string script;
+        int status;
+        std::vector<std::string> messages; // each printed as "SCRIPT:message"
+        std::string trace;
+    };
+    const std::vector<Row> rows = {
+        {"frames 1\nfly ltr_00\n",
+         2,
+         {"2: unknown command 'fly'; the commands are dt, frames, press, release, tap, hold, reset, back, "
+          "controls, "
+          "expect"},
+         ""},
+        {"tap\n", 2, {"1: tap: missing NAME (usage: tap NAME)"}, ""},
+        {"hold ltr_01\n", 2, {"1: hold: missing SECONDS (usage: hold NAME SECONDS)"}, ""},
+        {"dt -0.5\n", 2, {"1: dt: '-0.5' is negative; seconds must be finite and not negative"}, ""},
+        {"dt nan\n", 2, {"1: dt: 'nan' is not finite; seconds must be finite and not negative"}, ""},
+        {"dt inf\n", 2, {"1: dt: 'inf' is not finite; seconds must be finite and not negative"}, ""},
+        {"dt 1/0\n", 2, {"1: dt: '1/0' is not finite; seconds must be finite and not negative"}, ""},
+        {"frames 99999999999999999999999\n",
+         2,
+         {"1: frames: '99999999999999999999999' is more frames than can be counted (at most "
+          "18446744073709551615)"},
+         ""},
+        // Every bad line is reported, and nothing runs.
+        {"tap ltr_00\nframes x\nframes 1\ndt -1\n",
+         2,
+         {"2: frames: 'x' is not a whole number of frames",
+          "4: dt: '-1' is negative; seconds must be finite and not negative"},
+         ""},
+        // A name that is no control stops the run where it stands.
+        {"tap ltr_00\nframes 1\ntap lts\nframes 1\n",
+         1,
+         {"3: 'lts' is no control of screen ltr_00"},
+         "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n"},
+        {"release ltr_01\n", 1, {"1: 'ltr_01' is no control of screen main_menu"}, "0 screen main_menu\n"},
+        {"expect ltr_00\n",
+         1,
+         {"1: expected screen ltr_00, but the screen is main_menu"},
+         "0 screen main_menu\n"},
+        // A finger lifted after its control went reaches nothing; lifted again, it is an error.
+        {"tap ltr_00\nframes 1\npress ltr_01\nframes 30\nrelease ltr_01\nframes 1\nexpect ltr_01\n",
+         0,
+         {},
+         "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n31 open ltr_01\n31 screen ltr_01\n"},
+        {"tap ltr_00\nframes 1\nhold ltr_01 0.5\nrelease ltr_01\n",
+         1,
+         {"4: 'ltr_01' is no control of screen ltr_01"},
+         "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n31 open ltr_01\n31 screen ltr_01\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        const Played played = play(row.script);
+        EXPECT_EQ(played.run.status, row.status);
+        std::string expected;
+        for (const std::string& message : row.messages)
+            expected += played.script + ":" + message + "\n";
+        EXPECT_EQ(played.run.err, expected);
+        EXPECT_EQ(played.run.out, row.trace);
+    }
+}
+
+TEST(PlayOptions, BadOptionsAndBadContentExitTwo) {
+    const ScratchDir dir;
+    const std::string script = dir.write("script", "frames 1\n");
+    struct Row {
+        std::vector<std::string> args;
+        std::string message; // a part of stderr
+    };
+    const std::vector<Row> rows = {
+        {{"play", "--dt", "-1", script}, "screens play: --dt: '-1' is negative"},
+        {{"play", "--dt", "1/0", script}, "screens play: --dt: '1/0' is not finite"},
+        {{"play", "--dt"}, "screens play: --dt needs a value"},
+        {{"play", "--start", "nowhere", script},
+         "screens play: --start: the content has no screen 'nowhere'"},
+        {{"play", "--start", "love_nato", "--content", fixture("missing_screen.json"), script},
+         "screens play: --start: the content has no screen 'love_nato'"},
+        {{"play", "--fast", script}, "screens play: unknown option '--fast'"},
+        {{"play", "--dt", "1/60", "--dt", "1/30", script}, "screens play: --dt is given twice"},
+        {{"play", script, script}, "screens play: more than one SCRIPT"},
+        {{"play", (dir.path() / "absent").string()}, "screens play: cannot read the script"},
+        {{"play", dir.path().string()}, "it is a directory"},
+        {{"play", "--content", fixture("unknown_class.json"), script},
+         fixture("unknown_class.json") + ": screens.main_menu[0].components[0].class: error:"},
+        {{"play", "--content", (dir.path() / "absent.json").string(), script}, "absent.json"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        const ProcessResult run = run_screens(row.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(PlayInteractive, EachLineRunsAsTypedAndABadLineIsReportedAndSkipped) {
+    const ProcessResult run = play_test::run_screens_on_terminal({"play"}, "tap ltr_00\n"
+                                                                           "frames 1\n"
+                                                                           "fly away\n"
+                                                                           "tap nosuch\n"
+                                                                           "back\n"
+                                                                           "frames 1\n"
+                                                                           "back\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    // The last back waits for a frame, which the end of input gives it.
+    EXPECT_EQ(run.out,
+              "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n2 open main_menu\n2 screen main_menu\n"
+              "3 quit\n3 log info Quit\n");
+    EXPECT_NE(run.err.find("<stdin>:3: unknown command 'fly'"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("<stdin>:4: 'nosuch' is no control of screen ltr_00"), std::string::npos)
+        << run.err;
+    // After each line: the screen and its controls.
+    EXPECT_NE(
+        run.err.find("main_menu (frame 0): exit credits developer info love ltr_00 lts privacy_policy\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("main_menu (frame 0; input waits for the next frame): exit"), std::string::npos);
+    EXPECT_NE(run.err.find("ltr_00 (frame 1): back ltr_01 "), std::string::npos);
+    EXPECT_NE(run.err.find("main_menu (frame 2): exit"), std::string::npos);
+}
+
+} // namespace
