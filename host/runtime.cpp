@@ -41,7 +41,6 @@ Runtime::Runtime(ScreenSource* screens)
     current_runtime = this;
     record_.reserve(record_reserve);
     inputs_.reserve(64);
-    delivering_.reserve(64);
     released_keys_.reserve(8);
     pending_screen_.reserve(64);
 }
@@ -318,11 +317,11 @@ void Runtime::activate(ObjectId control) {
 }
 void Runtime::reset(ObjectId control) { inputs_.push_back(Input{InputKind::Reset, control, {}, {}}); }
 void Runtime::release_key(std::string_view key) {
-    inputs_.push_back(Input{InputKind::Key, {}, {}, std::string(key)});
+    inputs_.push_back(Input{InputKind::Key, {}, {}, intern(key)});
 }
 
 bool Runtime::key_released(std::string_view key) const noexcept {
-    for (const std::string& released : released_keys_) {
+    for (const std::string_view released : released_keys_) {
         if (released == key) return true;
     }
     return false;
@@ -367,9 +366,15 @@ void Runtime::run_frame(float frame_time) {
     frame_time_ = frame_time;
 
     released_keys_.clear();
-    delivering_.swap(inputs_);
-    for (const Input& input : delivering_) deliver(input);
-    delivering_.clear();
+    // Only the input given before this frame: what a notification gives now waits for the
+    // next one. By index and by copy, since that may grow the vector; erasing keeps its
+    // capacity, so a frame's input allocates nothing once the vector has grown.
+    const std::size_t given = inputs_.size();
+    for (std::size_t i = 0; i < given; ++i) {
+        const Input input = inputs_[i];
+        deliver(input);
+    }
+    inputs_.erase(inputs_.begin(), inputs_.begin() + static_cast<std::ptrdiff_t>(given));
 
     if (steppers_dirty_) rebuild_step_list();
     for (std::size_t i = 0; i < steppers_.size(); ++i) {

@@ -198,7 +198,7 @@ private:
         InputKind kind;
         ObjectId target;
         PointerData pointer;
-        std::string key;
+        std::string_view key; ///< interned: a key name of any length costs nothing after its first release
     };
     class Operation;
 
@@ -244,8 +244,7 @@ private:
     bool quit_ = false;
 
     std::vector<Input> inputs_;
-    std::vector<Input> delivering_;
-    std::vector<std::string> released_keys_;
+    std::vector<std::string_view> released_keys_;
     std::uint64_t frame_ = 0;
     float frame_time_ = 0.0F;
 
