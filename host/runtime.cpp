@@ -351,7 +351,7 @@ void Runtime::deliver(const Input& input) {
 void Runtime::rebuild_step_list() {
     steppers_.clear();
     for_each_component([&](Component& component) {
-        if (component.stepping() == Stepping::EveryFrame) steppers_.push_back(&component);
+        if (component.stepping() == Stepping::EveryFrame) steppers_.push_back({&component, component.step_gate()});
     });
     steppers_dirty_ = false;
 }
@@ -377,12 +377,17 @@ void Runtime::run_frame(float frame_time) {
     inputs_.erase(inputs_.begin(), inputs_.begin() + static_cast<std::ptrdiff_t>(given));
 
     if (steppers_dirty_) rebuild_step_list();
+    key_was_released_ = !released_keys_.empty();
+    // An idle component costs one flag test: its gate. A component destroyed during the
+    // frame is still in memory until the frame's operation ends, gate and all.
     for (std::size_t i = 0; i < steppers_.size(); ++i) {
-        Component* component = steppers_[i];
-        if (component->alive_) component->step();
+        const Stepper& stepper = steppers_[i];
+        if (stepper.gate != nullptr && !*stepper.gate) continue;
+        if (stepper.component->alive_) stepper.component->step();
     }
 
     released_keys_.clear();
+    key_was_released_ = false;
     if (has_pending_screen_) {
         has_pending_screen_ = false;
         // A quit in the same frame wins: the app is leaving, so no screen is built for it.

@@ -163,6 +163,9 @@ public:
     [[nodiscard]] float frame_time() const noexcept { return frame_time_; }
     /// True only during the frame in which the key of that name was released.
     [[nodiscard]] bool key_released(std::string_view key) const noexcept;
+    /// Reads true during a frame in which a key was released: the step gate of components
+    /// that act only on a key release.
+    [[nodiscard]] const bool* key_release_gate() const noexcept { return &key_was_released_; }
     /// Whether there is input waiting for the next frame.
     [[nodiscard]] bool has_pending_input() const noexcept { return !inputs_.empty(); }
 
@@ -230,7 +233,11 @@ private:
     std::size_t live_objects_ = 0;
     std::size_t live_components_ = 0;
 
-    std::vector<Component*> steppers_;
+    struct Stepper {
+        Component* component;
+        const bool* gate; // see Component::step_gate
+    };
+    std::vector<Stepper> steppers_;
     bool steppers_dirty_ = true;
     std::vector<ComponentId> pending_creates_;
     bool building_ = false;
@@ -245,6 +252,7 @@ private:
 
     std::vector<Input> inputs_;
     std::vector<std::string_view> released_keys_;
+    bool key_was_released_ = false;
     std::uint64_t frame_ = 0;
     float frame_time_ = 0.0F;
 

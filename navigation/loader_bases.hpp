@@ -47,6 +47,8 @@ public:
     }
 
     [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
+    /// Not held, the step does nothing.
+    [[nodiscard]] const bool* step_gate() const noexcept override { return &pointerDown; }
 
     /// Whether a pointer holds the control.
     [[nodiscard]] bool held() const noexcept { return pointerDown; }
@@ -88,6 +90,7 @@ public:
         host().request_screen(entry(target_).name);
     }
     [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
+    [[nodiscard]] const bool* step_gate() const noexcept override { return host().key_release_gate(); }
 
 protected:
     explicit BackHandler(ScreenId target) noexcept : target_(target) {}

@@ -37,6 +37,7 @@ public:
         host().log(host::LogLevel::Info, log_text);
     }
     [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
+    [[nodiscard]] const bool* step_gate() const noexcept override { return host().key_release_gate(); }
 };
 
 } // namespace navigation
