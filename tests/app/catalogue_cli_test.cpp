@@ -1,0 +1,184 @@
+// `screens list` and `screens show`, run in process with string streams.
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/cli/cli.hpp"
+
+namespace screens_test {
+namespace {
+
+struct Result {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+Result run(std::vector<std::string> args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = app::cli::run(views, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(ListCommand, OptionsCombineAndTheOutputIsAscending) {
+    const struct Row {
+        std::vector<std::string> args;
+        std::size_t count;
+        const char* first;
+        const char* last;
+    } rows[] = {
+        {{"list"}, 1011, "credits", "privacy_policy"},
+        {{"list", "--section", "side"}, 8, "credits", "privacy_policy"},
+        {{"list", "--section", "ltr"}, 823, "ltr_00", "ltr_33_00_80"},
+        {{"list", "--section", "ltr", "--level", "4"}, 729, "ltr_01_00_00", "ltr_33_00_80"},
+        {{"list", "--level", "4", "--section", "lts"}, 142, "lts_btb_avf_cnr", "lts_voc_act_y"},
+        {{"list", "--section", "lts", "--level", "1"}, 1, "lts", "lts"},
+        {{"list", "--family", "hold"}, 822, "ltr_01", "ltr_33_00_80"},
+        {{"list", "--family", "tap"}, 189, "credits", "privacy_policy"},
+        {{"list", "--family", "tap", "--section", "ltr"}, 1, "ltr_00", "ltr_00"},
+        {{"list", "--section", "lts", "--level", "4", "--family", "tap"},
+         142,
+         "lts_btb_avf_cnr",
+         "lts_voc_act_y"},
+        {{"list", "--section", "lts", "--family", "hold"}, 0, nullptr, nullptr},
+        {{"list", "--section", "side", "--level", "2"}, 0, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        std::string what;
+        for (const std::string& arg : row.args)
+            what += arg + ' ';
+        SCOPED_TRACE(what);
+        const Result result = run(row.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        const auto lines = lines_of(result.out);
+        ASSERT_EQ(lines.size(), row.count);
+        EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end()));
+        EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end());
+        if (row.count == 0) continue;
+        EXPECT_EQ(lines.front(), row.first);
+        EXPECT_EQ(lines.back(), row.last);
+    }
+}
+
+TEST(ListCommand, BadOptionOrValuePrintsUsageAndReturnsTwo) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"list", "--section"},
+        {"list", "--section", "LTR"},
+        {"list", "--section", ""},
+        {"list", "--level"},
+        {"list", "--level", "x"},
+        {"list", "--level", "-1"},
+        {"list", "--level", "4x"},
+        {"list", "--level", " 4"},
+        {"list", "--level", "99999999999999999999999"},
+        {"list", "--family", "Tap"},
+        {"list", "--family", "tap", "--bogus", "1"},
+        {"list", "--bogus"},
+        {"list", "ltr"},
+        {"list", ""},
+        {"list", "--section", "ltr", "--level"},
+        {"bogus"},
+        {},
+    };
+    for (const auto& args : rows) {
+        std::string what;
+        for (const std::string& arg : args)
+            what += "[" + arg + "] ";
+        SCOPED_TRACE(what);
+        const Result result = run(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "") << "nothing half-listed";
+        EXPECT_NE(result.err.find("usage: screens"), std::string::npos) << result.err;
+    }
+}
+
+TEST(ShowCommand, PrintsTheWholeEntry) {
+    const Result result = run({"show", "ltr_02"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, "name: ltr_02\n"
+                          "section: ltr\n"
+                          "level: 2\n"
+                          "family: hold\n"
+                          "single-instance: yes\n"
+                          "loader: Loader_ltr_02\n"
+                          "operation: Load_ltr_02\n");
+    const Result side = run({"show", "info_ltr"});
+    EXPECT_NE(side.out.find("section: side\nlevel: none\nfamily: tap\nsingle-instance: no\n"),
+              std::string::npos)
+        << side.out;
+}
+
+TEST(ShowCommand, NonNamePrintsOneLineNamingItAndReturnsOne) {
+    const struct Row {
+        std::string arg;
+        std::string shown;
+    } rows[] = {
+        {"ltr_04", "ltr_04"},
+        {"LTR_01", "LTR_01"},
+        {" lts", " lts"},
+        {"devemail", "devemail"},
+        {"", "''"},
+        {"l\xc3\xa9ts", "l\\xC3\\xA9ts"},
+        {std::string("lts\0x", 5), "lts\\x00x"},
+        {"lts\nforged line", "lts\\x0Aforged line"},
+        {std::string(100000, 'a'), std::string(100000, 'a')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown.substr(0, 40));
+        const Result result = run({"show", row.arg});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        ASSERT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << "one line";
+        EXPECT_EQ(result.err.back(), '\n');
+        EXPECT_NE(result.err.find(row.shown), std::string::npos) << result.err.substr(0, 200);
+    }
+}
+
+TEST(ShowCommand, MissingOrExtraArgumentsAreUsageErrors) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"show"}, {"show", "lts", "ltr_00"}}) {
+        const Result result = run(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find("usage: screens"), std::string::npos);
+    }
+}
+
+TEST(Cli, OddArgumentsNeverCrash) {
+    const std::string long_text(1 << 20, 'x');
+    const std::string bytes = std::string("\0\x01\x7f\x80\xfe\xff", 6);
+    for (const std::string& odd : {long_text, bytes, std::string(), std::string("--"), std::string("-")}) {
+        for (const auto& args : std::vector<std::vector<std::string>>{
+                 {odd},
+                 {"list", odd},
+                 {"list", odd, odd},
+                 {"list", "--section", odd},
+                 {"list", "--level", odd},
+                 {"list", "--family", odd},
+                 {"show", odd},
+                 {"show", odd, odd},
+             }) {
+            const Result result = run(args);
+            EXPECT_TRUE(result.status == 1 || result.status == 2) << result.status;
+            EXPECT_FALSE(result.err.empty());
+        }
+    }
+}
+
+} // namespace
+} // namespace screens_test

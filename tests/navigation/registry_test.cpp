@@ -1,0 +1,123 @@
+// The class registry as content sees it: every class by name, each operation doing what its name says.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "host/class_registry.hpp"
+#include "host/runtime.hpp"
+#include "links/link_loaders.hpp"
+#include "navigation/catalogue.hpp"
+#include "navigation/classes.hpp"
+#include "tests/support/fixture.hpp"
+
+namespace screens_test {
+namespace {
+
+using host::ClassInfo;
+using host::EventKind;
+using host::Runtime;
+using navigation::ScreenEntry;
+
+const host::ClassRegistry& registry() {
+    static const host::ClassRegistry classes{navigation::class_table(), links::class_table()};
+    return classes;
+}
+
+host::Component& add(Runtime& runtime, host::ObjectId object, const ClassInfo& cls) {
+    return *runtime.get(runtime.add_component(object, cls.create()));
+}
+
+TEST(Registry, HoldsEveryLoaderEveryBackHandlerExitAndTheFourLinkLoaders) {
+    EXPECT_EQ(registry().classes().size(), 1011U + 111U + 1U + 4U);
+    const ClassInfo* exit = registry().find("Exit");
+    ASSERT_NE(exit, nullptr);
+    EXPECT_TRUE(exit->operations.empty());
+}
+
+TEST(Registry, EveryCatalogueEntryHasItsLoaderWhoseOperationOpensExactlyItsName) {
+    Runtime runtime;
+    const host::ObjectId object = runtime.create_object("loaders");
+    std::vector<std::string> expected;
+    for (const ScreenEntry& e : navigation::all_screens()) {
+        SCOPED_TRACE(std::string(e.name));
+        const ClassInfo* cls = registry().find(e.loader_class);
+        ASSERT_NE(cls, nullptr);
+        ASSERT_EQ(cls->operations.size(), 1U);
+        const host::Operation* op = cls->find_operation(e.operation);
+        ASSERT_NE(op, nullptr);
+        const bool hold = e.family == navigation::LoaderFamily::hold;
+        EXPECT_EQ(cls->long_click != nullptr, hold);
+        EXPECT_EQ(cls->dont_destroy != nullptr, e.single_instance);
+
+        host::Component& loader = add(runtime, object, *cls);
+        EXPECT_EQ(loader.stepping(), hold ? host::Stepping::EveryFrame : host::Stepping::None)
+            << "a tap loader costs nothing from frame to frame";
+        const std::size_t opens = count_of(runtime, EventKind::Open);
+        op->call(loader);
+        ASSERT_EQ(count_of(runtime, EventKind::Open), opens + 1);
+        EXPECT_EQ(runtime.record().back().text, e.name);
+        expected.emplace_back(e.name);
+    }
+    EXPECT_EQ(texts_of(runtime, EventKind::Open), expected);
+}
+
+TEST(Registry, EachOfTheBackHandlersReturnsToItsOwnTarget) {
+    Runtime runtime;
+    const host::ObjectId object = runtime.create_object("handlers");
+    std::vector<std::string> targets;
+    for (const ScreenEntry& e : navigation::all_screens()) {
+        const std::string name = "Back_to_" + std::string(e.name);
+        const ClassInfo* cls = registry().find(name);
+        EXPECT_EQ(cls != nullptr, e.back_target) << name;
+        if (cls == nullptr) continue;
+        EXPECT_TRUE(cls->operations.empty()) << name;
+        add(runtime, object, *cls);
+        targets.emplace_back(e.name);
+    }
+    ASSERT_EQ(targets.size(), 111U);
+    runtime.run_frame(0.1F);
+    EXPECT_EQ(count_of(runtime, EventKind::Open), 0U);
+    runtime.release_key("escape");
+    runtime.run_frame(0.1F);
+    EXPECT_EQ(texts_of(runtime, EventKind::Open), targets) << "one request each, in step order";
+}
+
+TEST(Registry, NameThatIsNoClassGivesAnErrorNamingIt) {
+    for (const char* name : {"Loader_ltr_04", "loader_credits", "Loader_credits ", "Back_to_ltr_16_02",
+                             "Load_credits", "Exit_", "", "Singleton"}) {
+        SCOPED_TRACE(name);
+        const auto found = registry().lookup(name);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(registry().find(name), nullptr);
+        EXPECT_NE(found.error.find("'" + std::string(name) + "'"), std::string::npos) << found.error;
+    }
+    const auto credits = registry().lookup("Loader_credits");
+    ASSERT_TRUE(credits);
+    EXPECT_TRUE(credits.error.empty());
+}
+
+TEST(Registry, OperationThatTheClassLacksGivesAnErrorNamingBothAndWhatItHas) {
+    const ClassInfo& credits = *registry().find("Loader_credits");
+    const auto wrong = host::ClassRegistry::lookup_operation(credits, "Load_info");
+    EXPECT_FALSE(wrong);
+    EXPECT_NE(wrong.error.find("'Loader_credits'"), std::string::npos) << wrong.error;
+    EXPECT_NE(wrong.error.find("'Load_info'"), std::string::npos) << wrong.error;
+    EXPECT_NE(wrong.error.find("Load_credits"), std::string::npos)
+        << "it says what there is: " << wrong.error;
+
+    const auto none = host::ClassRegistry::lookup_operation(*registry().find("Exit"), "Load_exit");
+    EXPECT_FALSE(none);
+    EXPECT_NE(none.error.find("'Exit'"), std::string::npos) << none.error;
+
+    EXPECT_TRUE(host::ClassRegistry::lookup_operation(credits, "Load_credits"));
+}
+
+using RegistryDeathTest = ::testing::Test;
+
+TEST_F(RegistryDeathTest, TwoClassesOfOneNameAreRefused) {
+    EXPECT_DEATH(host::ClassRegistry({navigation::class_table(), navigation::class_table()}),
+                 "two classes share one name");
+}
+
+} // namespace
+} // namespace screens_test
