@@ -225,57 +225,103 @@ std::string parser_message(const std::string& what) {
     return std::string(message);
 }
 
-/// Follows the parser's events to find keys given twice in one object, which the parser
-/// itself would quietly merge.
-class KeyTracker {
+/// Builds the document from the parser's events. Objects keep their keys in document order
+/// and nothing is searched while building, so a large document costs no more than its size;
+/// a key given twice is reported, and its second value left out.
+class DocumentBuilder {
 public:
-    void on(Json::parse_event_t event, const Json& parsed) {
-        switch (event) {
-        case Json::parse_event_t::object_start:
-        case Json::parse_event_t::array_start:
-            frames_.push_back(Frame{event == Json::parse_event_t::array_start, 0, {}, {}, next_place()});
-            break;
-        case Json::parse_event_t::key: {
-            Frame& top = frames_.back();
-            const auto& name = parsed.get_ref<const std::string&>();
-            const auto [it, added] = top.keys.try_emplace(name, top.keys.size());
-            if (!added) {
-                found_.push_back(error_at(top.place.key(name, it->second),
-                                          "the key " + in_quotes(name) + " is given twice in one object"));
-            }
-            top.key = name;
-            break;
+    explicit DocumentBuilder(Json& root) : root_(root) {}
+
+    bool null() { return value(Json(nullptr)); }
+    bool boolean(bool v) { return value(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return value(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t& /*text*/) { return value(Json(v)); }
+    bool string(Json::string_t& v) { return value(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return value(Json::binary(std::move(v))); }
+    bool start_object(std::size_t /*size*/) { return open(Json::object()); }
+    bool start_array(std::size_t /*size*/) { return open(Json::array()); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(Json::string_t& name) {
+        Frame& top = frames_.back();
+        if (top.json == nullptr) return true;
+        const auto [it, added] = top.keys.try_emplace(name, top.keys.size());
+        if (!added) {
+            found_.push_back(error_at(top.place.key(name, it->second),
+                                      "the key " + in_quotes(name) + " is given twice in one object"));
         }
-        case Json::parse_event_t::value:
-            if (!frames_.empty() && frames_.back().array) ++frames_.back().count;
-            break;
-        case Json::parse_event_t::object_end:
-        case Json::parse_event_t::array_end:
-            if (!frames_.empty()) frames_.pop_back();
-            break;
-        }
+        top.key = std::move(name);
+        top.duplicate = !added;
+        return true;
     }
 
-    [[nodiscard]] std::vector<Finding> take() { return std::move(found_); }
+    bool parse_error(std::size_t position, const std::string& /*last_token*/, const nlohmann::detail::exception& e) {
+        error_position_ = position;
+        error_ = e.what();
+        return false;
+    }
+
+    /// The parser's message, when it stopped, and the bytes it had read by then.
+    [[nodiscard]] const std::optional<std::string>& error() const noexcept { return error_; }
+    [[nodiscard]] std::size_t error_position() const noexcept { return error_position_; }
+    [[nodiscard]] std::vector<Finding> take_findings() { return std::move(found_); }
 
 private:
+    using Members = Json::object_t::Container;
+
     struct Frame {
-        bool array = false;
-        std::size_t count = 0; ///< elements so far, in an array
-        std::string key;       ///< the key being read, in an object
-        std::unordered_map<std::string, std::size_t> keys;
+        Json* json = nullptr; ///< nullptr inside a value that is left out
         Place place;
+        std::unordered_map<std::string, std::size_t> keys; ///< each key's position, in an object
+        std::string key;                                   ///< the key whose value comes next
+        bool duplicate = false;
     };
 
-    Place next_place() {
-        if (frames_.empty()) return {};
+    /// Where the next value goes, or nullptr when it is left out.
+    Json* slot() {
+        if (frames_.empty()) return &root_;
         Frame& top = frames_.back();
-        if (top.array) return top.place.at(top.count++);
-        return top.place.key(top.key, top.keys.at(top.key));
+        if (top.json == nullptr) return nullptr;
+        if (top.json->is_array()) {
+            top.json->push_back(Json());
+            return &top.json->back();
+        }
+        if (top.duplicate) return nullptr;
+        // The key is known to be new: append it without the search that insertion would make.
+        auto& members = static_cast<Members&>(top.json->get_ref<Json::object_t&>());
+        members.emplace_back(top.key, Json());
+        return &members.back().second;
     }
 
+    bool value(Json&& v) {
+        if (Json* at = slot()) *at = std::move(v);
+        return true;
+    }
+
+    bool open(Json&& container) {
+        Place place;
+        if (!frames_.empty() && frames_.back().json != nullptr) {
+            const Frame& top = frames_.back();
+            place = top.json->is_array() ? top.place.at(top.json->size()) : top.place.key(top.key, top.keys.at(top.key));
+        }
+        Json* at = slot();
+        if (at != nullptr) *at = std::move(container);
+        frames_.push_back(Frame{at, std::move(place), {}, {}, false});
+        return true;
+    }
+
+    bool close() {
+        frames_.pop_back();
+        return true;
+    }
+
+    Json& root_;
     std::vector<Frame> frames_;
     std::vector<Finding> found_;
+    std::optional<std::string> error_;
+    std::size_t error_position_ = 0;
 };
 
 // [SECTION] Schema
@@ -631,7 +677,8 @@ private:
         if (cut == std::string_view::npos) return place;
         const std::string key(rest.substr(0, cut));
         place = place.key(key, screen_positions_.at(key));
-        const Json* node = &screens_->find(key).value();
+        const auto& members = static_cast<const Json::object_t::Container&>(screens_->get_ref<const Json::object_t&>());
+        const Json* node = &members[screen_positions_.at(key)].second;
         rest.remove_prefix(cut);
         while (!rest.empty()) {
             if (rest.front() == '[') {
@@ -744,20 +791,16 @@ std::string literal(std::string_view text) {
 ReadResult read_content(std::string_view text, const host::ClassRegistry& registry) {
     if (text.size() > max_document_size) return refused(size_message(text.size()));
     if (auto problem = scan(text)) return refused(std::move(*problem));
-    KeyTracker keys;
     Json document;
-    try {
-        document = Json::parse(text.begin(), text.end(), [&keys](int, Json::parse_event_t event, Json& parsed) {
-            keys.on(event, parsed);
-            return true;
-        });
-    } catch (const Json::parse_error& e) {
-        const std::size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        return refused(line_and_column(position_of(text, offset)) + ": " + parser_message(e.what()));
-    } catch (const Json::exception& e) {
-        return refused(parser_message(e.what()));
+    DocumentBuilder builder(document);
+    if (!Json::sax_parse(text.begin(), text.end(), &builder) || builder.error()) {
+        // The parser counts the bytes it has read, the one at fault included.
+        const std::size_t position = builder.error_position();
+        const std::size_t offset = position > 0 ? position - 1 : 0;
+        return refused(line_and_column(position_of(text, offset)) + ": " +
+                       parser_message(builder.error().value_or("the document is no JSON")));
     }
-    return Reader(document, keys.take()).run(registry);
+    return Reader(document, builder.take_findings()).run(registry);
 }
 
 ReadResult read_content_file(const std::string& path, const host::ClassRegistry& registry) {
