@@ -1,0 +1,73 @@
+// Reading the open screen's buttons, hold progress and back-key hint.
+#include "app/window/screen_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "navigation/loader_bases.hpp"
+
+namespace app::window {
+namespace {
+
+// The class that content binds the back key's quit to.
+constexpr std::string_view exit_class = "Exit";
+
+} // namespace
+
+float ui_scale(float dots_per_inch) noexcept {
+    constexpr float desktop = 2.0F;
+    constexpr float largest = 8.0F;
+    // Whole steps keep the pixel font crisp; 80 dpi per step gives a phone (about 400 dpi)
+    // a scale of 5, which makes a button about 9 mm high.
+    if (!(dots_per_inch > 0.0F) || dots_per_inch > 10000.0F) return desktop;
+    return std::clamp(std::round(dots_per_inch / 80.0F), desktop, largest);
+}
+
+bool ScreenView::any_held() const noexcept {
+    return std::any_of(buttons.begin(), buttons.end(), [](const ButtonView& b) { return b.held; });
+}
+
+ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& host) {
+    ScreenView view;
+    view.title = host.current_screen();
+    bool quits = false;
+    std::string_view back_to;
+    for (const content::Control& control : stage.controls(host)) {
+        const host::Object* object = host.object(control.object);
+        const content::ObjectSpec* spec = stage.spec_of(control.object);
+        if (object == nullptr) continue;
+        ButtonView button{control.object, control.name, control.label, control.kept};
+        // The stage adds an object's components in the order of its spec, so they pair by position.
+        const std::size_t described =
+            spec == nullptr ? 0 : std::min(spec->components.size(), object->component_count());
+        for (std::size_t i = 0; i < described; ++i) {
+            const host::ClassInfo* cls = spec->components[i].resolved;
+            if (cls == nullptr) continue;
+            quits = quits || cls->name == exit_class;
+            if (cls->hold_state != nullptr) {
+                button.hold = true;
+                const host::HoldState state = cls->hold_state(object->component(i));
+                if (state.held && state.required_time > 0.0F) {
+                    button.held = true;
+                    button.progress = std::max(button.progress,
+                                               std::clamp(state.held_time / state.required_time, 0.0F, 1.0F));
+                }
+            }
+        }
+        for (std::size_t i = 0; i < object->component_count() && back_to.empty(); ++i) {
+            if (const auto* back = dynamic_cast<const navigation::BackHandler*>(&object->component(i))) {
+                back_to = navigation::entry(back->target()).name;
+            }
+        }
+        if (button.hold || !object->on_activate().empty()) view.buttons.push_back(button);
+    }
+    // When both are there, the quit wins: the host ends the run before it changes the screen.
+    if (quits) {
+        view.back_hint = "Esc / back key: quit";
+    } else if (!back_to.empty()) {
+        view.back_hint = "Esc / back key: back to " + std::string(back_to);
+    }
+    return view;
+}
+
+} // namespace app::window

@@ -1,0 +1,41 @@
+// Where the window sends what the program asks the host for: the trace, the system's link
+// handler and the log.
+#pragma once
+
+#include <iosfwd>
+#include <string_view>
+
+#include "host/record.hpp"
+#include "host/runtime.hpp"
+
+namespace app::window {
+
+/// The system services that the app's events reach.
+class Platform {
+public:
+    Platform() = default;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+    virtual ~Platform() = default;
+    /// Hands the link to the system's link handler.
+    virtual void open_link(std::string_view link) = 0;
+    virtual void log(host::LogLevel level, std::string_view text) = 0;
+};
+
+/// Prints each event as a trace line (when a trace stream is given), flushed at once so that
+/// a reader outside sees it as it happens, and passes links and log lines to the platform.
+/// The host's own warnings (a screen that the content lacks, a bad frame time) are logged too.
+class AppSink final : public host::EventSink {
+public:
+    AppSink(const host::Runtime& host, Platform& platform, std::ostream* trace) noexcept
+        : host_(host), platform_(platform), trace_(trace) {}
+
+    void on_event(const host::Event& event) override;
+
+private:
+    const host::Runtime& host_;
+    Platform& platform_;
+    std::ostream* trace_;
+};
+
+} // namespace app::window
