@@ -1,0 +1,55 @@
+// The command line of screens-app: what it accepts and how it says what is wrong.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "app/window/options.hpp"
+
+namespace app::window {
+namespace {
+
+ParsedOptions parse(std::vector<std::string_view> args) { return parse_options(args); }
+
+TEST(WindowOptions, EveryOptionInBothSpellings) {
+    const ParsedOptions spaced = parse({"--content", "c.json", "--start", "ltr_01", "--trace", "--layout"});
+    const ParsedOptions joined = parse({"--layout", "--trace", "--start=ltr_01", "--content=c.json"});
+    for (const ParsedOptions* parsed : {&spaced, &joined}) {
+        ASSERT_TRUE(parsed->options) << parsed->error;
+        EXPECT_EQ(parsed->options->content_file, "c.json");
+        EXPECT_EQ(parsed->options->start, "ltr_01");
+        EXPECT_TRUE(parsed->options->trace);
+        EXPECT_TRUE(parsed->options->layout);
+        EXPECT_FALSE(parsed->options->help);
+    }
+    const ParsedOptions none = parse({});
+    ASSERT_TRUE(none.options);
+    EXPECT_TRUE(none.options->content_file.empty());
+    EXPECT_TRUE(none.options->start.empty());
+    EXPECT_FALSE(none.options->trace);
+}
+
+TEST(WindowOptions, BadCommandLineSaysWhatIsWrong) {
+    struct Row {
+        std::vector<std::string_view> args;
+        std::string says;
+    };
+    const std::vector<Row> rows = {
+        {{"--content"}, "--content needs a value"},
+        {{"--start"}, "--start needs a value"},
+        {{"--start="}, "--start needs a value that is not empty"},
+        {{"--content", "a.json", "--content", "b.json"}, "--content is given more than once"},
+        {{"--trace=yes"}, "--trace takes no value"},
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"content.json"}, "unexpected argument 'content.json'"},
+        {{"--\x01"}, "unknown option '--\\x01'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.says);
+        const ParsedOptions parsed = parse(row.args);
+        EXPECT_FALSE(parsed.options);
+        EXPECT_NE(parsed.error.find(row.says), std::string::npos) << parsed.error;
+    }
+}
+
+} // namespace
+} // namespace app::window

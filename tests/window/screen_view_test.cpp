@@ -1,0 +1,145 @@
+// The view of the open screen: which controls get buttons, hold progress, kept objects and
+// what the back key does.
+#include <cmath>
+#include <limits>
+
+#include "app/window/screen_view.hpp"
+#include "content/binder.hpp"
+#include "tests/window/window_fixture.hpp"
+
+namespace app::window {
+namespace {
+
+using testing::Names;
+using testing::TestWindow;
+
+Names button_names(const ScreenView& view) {
+    Names names;
+    for (const ButtonView& button : view.buttons)
+        names.emplace_back(button.name);
+    return names;
+}
+
+TEST(WindowScreenView, BackHandlersAndExitGetNoButtonButAHint) {
+    TestWindow menu("main_menu");
+    const ScreenView main_menu = make_screen_view(menu.stage, menu.host);
+    EXPECT_EQ(main_menu.title, "main_menu");
+    EXPECT_EQ(button_names(main_menu),
+              (Names{"credits", "developer", "info", "love", "ltr_00", "lts", "privacy_policy"}));
+    EXPECT_EQ(main_menu.back_hint, "Esc / back key: quit");
+    for (const ButtonView& button : main_menu.buttons)
+        EXPECT_FALSE(button.hold) << button.name;
+
+    TestWindow ltr("ltr_01");
+    const ScreenView ltr_01 = make_screen_view(ltr.stage, ltr.host);
+    EXPECT_EQ(ltr_01.back_hint, "Esc / back key: back to ltr_00");
+    ASSERT_FALSE(ltr_01.buttons.empty());
+    for (const ButtonView& button : ltr_01.buttons)
+        EXPECT_TRUE(button.hold) << button.name;
+}
+
+TEST(WindowScreenView, HoldProgressFollowsTheLoadersOwnSum) {
+    TestWindow window("ltr_00");
+    const host::ObjectId ltr_01 = window.stage.find_control(window.host, "ltr_01")->object;
+    window.pointers.down(TestWindow::mouse, window.on("ltr_01"));
+    window.frames(15, 1.0F / 60.0F);
+    ScreenView view = make_screen_view(window.stage, window.host);
+    EXPECT_TRUE(view.any_held());
+    for (const ButtonView& button : view.buttons) {
+        SCOPED_TRACE(std::string(button.name));
+        EXPECT_EQ(button.held, button.object == ltr_01);
+        if (button.object == ltr_01) {
+            EXPECT_NEAR(button.progress, 0.5F, 1e-5F);
+        }
+    }
+    window.pointers.up(TestWindow::mouse, TestWindow::nowhere);
+    window.frames(1);
+    view = make_screen_view(window.stage, window.host);
+    EXPECT_FALSE(view.any_held());
+    for (const ButtonView& button : view.buttons)
+        EXPECT_EQ(button.progress, 0.0F) << button.name;
+}
+
+content::Content content_with_a_kept_control() {
+    using content::Binding;
+    using content::ComponentSpec;
+    using content::ObjectSpec;
+    auto hold = [](std::string name, std::string screen, std::optional<bool> keep) {
+        const std::string cls = "Loader_" + screen;
+        return ObjectSpec{std::move(name),
+                          "",
+                          {ComponentSpec{cls, std::vector<Binding>{{cls, "Load_" + screen}}, keep}},
+                          {},
+                          {}};
+    };
+    auto handler = [](std::string name, std::string cls) {
+        return ObjectSpec{
+            std::move(name), "", {ComponentSpec{std::move(cls), std::nullopt, std::nullopt}}, {}, {}};
+    };
+    content::Content content;
+    content.start = "ltr_00";
+    content.screens["ltr_00"] = {hold("keeper", "ltr_02", true), hold("one", "ltr_01", std::nullopt),
+                                 handler("back", "Back_to_main_menu"), handler("exit", "Exit")};
+    content.screens["ltr_01"] = {ObjectSpec{"home",
+                                            "Home",
+                                            {ComponentSpec{"Loader_ltr_00", std::nullopt, std::nullopt}},
+                                            {Binding{"Loader_ltr_00", "Load_ltr_00"}},
+                                            {}},
+                                 handler("back", "Back_to_ltr_00")};
+    content.screens["ltr_02"] = {};
+    for (auto& [name, objects] : content.screens) {
+        for (ObjectSpec& object : objects) {
+            if (object.label.empty()) object.label = object.name;
+        }
+    }
+    const std::vector<content::Diagnostic> errors = content::bind(content);
+    EXPECT_TRUE(errors.empty()) << errors.front().path << ": " << errors.front().message;
+    return content;
+}
+
+TEST(WindowScreenView, KeptControlsComeFirstOnTheNextScreen) {
+    const content::Content content = content_with_a_kept_control();
+    TestWindow window("ltr_00", content);
+    const ScreenView first = make_screen_view(window.stage, window.host);
+    EXPECT_EQ(button_names(first), (Names{"keeper", "one"}));
+    // Exit and a back handler on one screen: the quit wins, so the hint says quit.
+    EXPECT_EQ(first.back_hint, "Esc / back key: quit");
+
+    window.pointers.down(TestWindow::mouse, window.on("one"));
+    window.frames(40);
+    ASSERT_EQ(window.host.current_screen(), "ltr_01");
+    const ScreenView next = make_screen_view(window.stage, window.host);
+    EXPECT_EQ(button_names(next), (Names{"keeper", "home"}));
+    ASSERT_EQ(next.buttons.size(), 2U);
+    EXPECT_TRUE(next.buttons[0].kept);
+    EXPECT_TRUE(next.buttons[0].hold);
+    EXPECT_FALSE(next.buttons[1].kept);
+    EXPECT_EQ(next.buttons[1].label, "Home");
+    EXPECT_EQ(next.back_hint, "Esc / back key: back to ltr_00");
+}
+
+TEST(WindowScreenView, ScaleForTheDisplay) {
+    struct Row {
+        float dpi;
+        float scale;
+    };
+    const std::vector<Row> rows = {
+        {0.0F, 2.0F},
+        {-1.0F, 2.0F},
+        {std::numeric_limits<float>::quiet_NaN(), 2.0F},
+        {96.0F, 2.0F},
+        {160.0F, 2.0F},
+        {200.0F, 3.0F},
+        {400.0F, 5.0F},
+        {480.0F, 6.0F},
+        {5000.0F, 8.0F},
+        {std::numeric_limits<float>::infinity(), 2.0F},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.dpi);
+        EXPECT_EQ(ui_scale(row.dpi), row.scale);
+    }
+}
+
+} // namespace
+} // namespace app::window
