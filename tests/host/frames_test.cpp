@@ -83,9 +83,9 @@ TEST_F(FrameLoop, KeyReleaseIsTrueOnlyInTheFrameItIsDelivered) {
     runtime.release_key("escape");
     EXPECT_FALSE(runtime.key_released("escape")) << "not before its frame";
     runtime.run_frame(0.1F);
+    EXPECT_FALSE(runtime.key_released("escape")) << "not after its frame";
     runtime.run_frame(0.1F);
     EXPECT_EQ(escape_seen, (std::vector<bool>{false, true, false}));
-    EXPECT_FALSE(runtime.key_released("escape")) << "not after its frame";
 }
 
 TEST_F(FrameLoop, KeyNamesAreComparedExactly) {

@@ -120,6 +120,23 @@ TEST_F(ScreenHost, NewScreensComponentsTakeTheirFirstStepInTheNextFrame) {
     EXPECT_EQ(journal.lines.back(), "2 step two");
 }
 
+TEST_F(ScreenHost, KeyReleaseDoesNotReachTheNewScreensCreationOperations) {
+    struct Looks final : host::Component {
+        explicit Looks(bool& seen) : seen_(seen) {}
+        void on_create() override { seen_ = host().key_released("escape"); }
+        bool& seen_;
+    };
+    bool seen_at_create = true;
+    screens.add("looking", [&](Runtime& rt) {
+        rt.add_component(rt.create_object("looks"), std::make_unique<Looks>(seen_at_create));
+    });
+    runtime.release_key("escape");
+    runtime.request_screen("looking");
+    runtime.run_frame(0.1F);
+    ASSERT_EQ(runtime.current_screen(), "looking");
+    EXPECT_FALSE(seen_at_create);
+}
+
 TEST_F(ScreenHost, FirstOfTwoRequestsInOneFrameIsCarriedOutAndBothAreRecorded) {
     probe_of("one").on_step = [](Probe& self) {
         self.host().request_screen("two");

@@ -17,16 +17,6 @@ using host::EventKind;
 using host::Runtime;
 using Lines = std::vector<std::string>;
 
-/// A link loader class and its operation, from the rows that content binds through.
-template <class T> struct Generated {
-    static const host::Operation& operation() {
-        static const host::Operation* const load = load_operation<T>(links::class_table());
-        return *load;
-    }
-    static void load(T& loader) { operation().call(loader); }
-    static host::Listener load_listener(host::Ref<T> ref) { return host::Listener{ref.id, operation().call}; }
-};
-
 // What CMake was given, passed to this test as it stands (see CMakeLists.txt).
 std::string_view configured(std::string_view loader_class) {
     if (loader_class == "Loader_devemail") return SCREENS_TEST_LINK_DEVEMAIL;
@@ -39,9 +29,9 @@ std::string_view configured(std::string_view loader_class) {
 template <class T> class LinkLoader : public ::testing::Test {
 protected:
     using Loader = T;
-    using C = Generated<T>;
+    using C = Generated<T, &links::class_table>;
     void SetUp() override {
-        ASSERT_NE(load_operation<T>(links::class_table()), nullptr);
+        ASSERT_TRUE(C::has_operation());
         screens.add("developer", [](Runtime& rt) {
             const host::ObjectId control = rt.create_object("link");
             const auto loader = rt.add_component<Loader>(control);

@@ -19,29 +19,20 @@ using host::Ref;
 using host::Runtime;
 using Lines = std::vector<std::string>;
 
-/// A generated loader class: its screen is its class name less "Loader_", and its operation is
-/// the one content binds to, from the class rows.
-template <class T> struct Generated {
-    static std::string screen() { return std::string(host::bare_class_name<T>().substr(7)); }
-    static const host::Operation& operation() {
-        static const host::Operation* const load = load_operation<T>(navigation::class_table());
-        return *load;
-    }
-    static void load(T& loader) { operation().call(loader); }
-    static host::Listener load_listener(Ref<T> ref) { return host::Listener{ref.id, operation().call}; }
-};
+/// A generated loader class; its suffix is its screen.
+template <class T> using Navigation = Generated<T, &navigation::class_table>;
 
 // [SECTION] Tap loaders
 
 template <class T> class TapLoader : public ::testing::Test {
 protected:
     using Loader = T;
-    using C = Generated<T>;
+    using C = Navigation<T>;
 
     // Every screen carries the loader on a control whose activation calls Load_<screen>.
     void SetUp() override {
-        ASSERT_NE(load_operation<T>(navigation::class_table()), nullptr);
-        for (const std::string& name : {start, C::screen()}) {
+        ASSERT_TRUE(C::has_operation());
+        for (const std::string& name : {start, C::suffix()}) {
             screens.add(name, [](Runtime& rt) {
                 const ObjectId control = rt.create_object("control");
                 const Ref<Loader> loader = rt.add_component<Loader>(control);
@@ -52,7 +43,7 @@ protected:
     Loader& loader() { return *runtime.get(component_on<Loader>(runtime, find_object(runtime, "control"))); }
 
     // A start screen other than the loader's own.
-    const std::string start = C::screen() == "info" ? "credits" : "info";
+    const std::string start = C::suffix() == "info" ? "credits" : "info";
     FixtureScreens screens;
     Runtime runtime{&screens};
 };
@@ -66,26 +57,26 @@ TYPED_TEST_SUITE(TapLoader, TapCases);
 TYPED_TEST(TapLoader, EachCallIsOneRequestForItsOwnScreen) {
     ASSERT_TRUE(this->runtime.start(this->start));
     TestFixture::C::load(this->loader());
-    EXPECT_EQ(texts_of(this->runtime, EventKind::Open), Lines{TestFixture::C::screen()});
+    EXPECT_EQ(texts_of(this->runtime, EventKind::Open), Lines{TestFixture::C::suffix()});
     TestFixture::C::load(this->loader());
     EXPECT_EQ(texts_of(this->runtime, EventKind::Open),
-              (Lines{TestFixture::C::screen(), TestFixture::C::screen()}))
+              (Lines{TestFixture::C::suffix(), TestFixture::C::suffix()}))
         << "a repeat is not suppressed";
     EXPECT_EQ(this->runtime.current_screen(), this->start) << "nothing happens before the frame";
     this->runtime.run_frame(0.1F);
-    EXPECT_EQ(this->runtime.current_screen(), TestFixture::C::screen());
-    EXPECT_EQ(this->screens.builds(TestFixture::C::screen()), 1);
+    EXPECT_EQ(this->runtime.current_screen(), TestFixture::C::suffix());
+    EXPECT_EQ(this->screens.builds(TestFixture::C::suffix()), 1);
 }
 
 TYPED_TEST(TapLoader, ActivationOpensTheScreenAlsoWhenItIsTheOneOpen) {
-    ASSERT_TRUE(this->runtime.start(TestFixture::C::screen()));
+    ASSERT_TRUE(this->runtime.start(TestFixture::C::suffix()));
     const auto before = Runtime::ref(this->loader());
     this->runtime.activate(find_object(this->runtime, "control"));
     this->runtime.run_frame(0.1F);
-    EXPECT_EQ(texts_of(this->runtime, EventKind::Open), Lines{TestFixture::C::screen()});
-    EXPECT_EQ(this->screens.builds(TestFixture::C::screen()), 2) << "made anew";
+    EXPECT_EQ(texts_of(this->runtime, EventKind::Open), Lines{TestFixture::C::suffix()});
+    EXPECT_EQ(this->screens.builds(TestFixture::C::suffix()), 2) << "made anew";
     EXPECT_FALSE(this->runtime.is_live(before));
-    EXPECT_EQ(this->runtime.current_screen(), TestFixture::C::screen());
+    EXPECT_EQ(this->runtime.current_screen(), TestFixture::C::suffix());
 }
 
 // [SECTION] Hold loaders
@@ -93,14 +84,14 @@ TYPED_TEST(TapLoader, ActivationOpensTheScreenAlsoWhenItIsTheOneOpen) {
 template <class T> class HoldLoader : public ::testing::Test {
 protected:
     using Loader = T;
-    using C = Generated<T>;
+    using C = Navigation<T>;
 
     // "main_menu" and "credits": the loader's onLongClick calls a Counter, so firing opens
     // nothing; on "main_menu" a tap loader leaves for "credits".
     // "info": the loader with an empty list.
     // The loader's own screen: the loader bound to its own Load_<screen>, then to a look.
     void SetUp() override {
-        ASSERT_NE(load_operation<T>(navigation::class_table()), nullptr);
+        ASSERT_TRUE(C::has_operation());
         const auto with_counter = [](Runtime& rt) {
             const ObjectId control = rt.create_object("control");
             const Ref<Loader> loader = rt.add_component<Loader>(control);
@@ -115,7 +106,7 @@ protected:
         });
         screens.add("credits", with_counter);
         screens.add("info", [](Runtime& rt) { rt.add_component<Loader>(rt.create_object("control")); });
-        screens.add(C::screen(), [](Runtime& rt) {
+        screens.add(C::suffix(), [](Runtime& rt) {
             const Ref<Loader> loader = rt.add_component<Loader>(rt.create_object("control"));
             rt.get(loader)->onLongClick.add(C::load_listener(loader));
             rt.get(loader)->onLongClick.add(host::Listener{loader.id, &HoldLoader::look_after_load});
@@ -281,9 +272,9 @@ TYPED_TEST(HoldLoader, HoldEndsWithoutFiringWhenItsScreenCloses) {
 }
 
 TYPED_TEST(HoldLoader, ListenerThatOpensAScreenFindsTheLoaderAliveAndItClearsItselfAfter) {
-    this->runtime.request_screen(TestFixture::C::screen());
+    this->runtime.request_screen(TestFixture::C::suffix());
     this->runtime.run_frame(0.125F);
-    ASSERT_EQ(this->runtime.current_screen(), TestFixture::C::screen());
+    ASSERT_EQ(this->runtime.current_screen(), TestFixture::C::suffix());
     this->runtime.clear_record();
     TestFixture::after_load = {};
     const auto before = Runtime::ref(this->loader());
@@ -293,8 +284,8 @@ TYPED_TEST(HoldLoader, ListenerThatOpensAScreenFindsTheLoaderAliveAndItClearsIts
     EXPECT_TRUE(TestFixture::after_load.called);
     EXPECT_TRUE(TestFixture::after_load.loader_alive);
     EXPECT_TRUE(TestFixture::after_load.still_held) << "the loader clears itself after its listeners";
-    EXPECT_EQ(TestFixture::after_load.screen, TestFixture::C::screen()) << "before the screen was replaced";
-    EXPECT_EQ(texts_of(this->runtime, EventKind::Open), Lines{TestFixture::C::screen()});
+    EXPECT_EQ(TestFixture::after_load.screen, TestFixture::C::suffix()) << "before the screen was replaced";
+    EXPECT_EQ(texts_of(this->runtime, EventKind::Open), Lines{TestFixture::C::suffix()});
     EXPECT_FALSE(this->runtime.is_live(before)) << "its screen was made anew after the step";
     this->expect_idle();
 }

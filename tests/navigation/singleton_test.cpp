@@ -69,26 +69,25 @@ TEST_F(SingleInstance, WithoutDontDestroyTheInstanceGoesWithItsScreenAndTheNextO
     screens.add("love", [](Runtime& rt) { add_instance<Loader_love_nato>(rt, "love", false); });
     screens.add_empty("info");
     ASSERT_TRUE(runtime.start("love_nato"));
-    const auto first = on<Loader_love_nato>("love_nato");
-    ASSERT_TRUE(runtime.is_live(first));
+    auto registered = on<Loader_love_nato>("love_nato");
+    ASSERT_TRUE(runtime.is_live(registered));
 
-    open("info");
-    EXPECT_FALSE(runtime.is_live(first));
-    EXPECT_EQ(runtime.live_object_count(), 0U);
-
-    open("love");
-    const auto other_screen = on<Loader_love_nato>("love");
-    EXPECT_TRUE(runtime.is_live(other_screen)) << "the slot counted as empty again";
-    EXPECT_TRUE(has("love.child"));
-
-    // Leaving the screen and opening it again: the new instance registers, nothing is destroyed.
-    open("love_nato");
-    open("love_nato");
-    const auto again = on<Loader_love_nato>("love_nato");
-    EXPECT_TRUE(runtime.is_live(again));
-    EXPECT_TRUE(has("love_nato.child"));
-    EXPECT_FALSE(runtime.object(object("love_nato"))->kept());
-    EXPECT_EQ(&Loader_love_nato::Instance(), runtime.get(again));
+    // Through a screen without one, to another screen that carries one, back to the first, and
+    // the same screen opened again: each time the new instance registers and nothing is removed.
+    for (const char* screen : {"info", "love", "love_nato", "love_nato"}) {
+        SCOPED_TRACE(screen);
+        open(screen);
+        EXPECT_FALSE(runtime.is_live(registered)) << "gone with its screen";
+        if (std::string_view(screen) == "info") {
+            EXPECT_EQ(runtime.live_object_count(), 0U);
+            continue;
+        }
+        registered = on<Loader_love_nato>(screen);
+        ASSERT_TRUE(runtime.is_live(registered)) << "the slot counted as empty again";
+        EXPECT_TRUE(has(std::string(screen) + ".child"));
+        EXPECT_FALSE(runtime.object(object(screen))->kept());
+        EXPECT_EQ(&Loader_love_nato::Instance(), runtime.get(registered));
+    }
 }
 
 TEST_F(SingleInstance, WithDontDestroyTheFirstIsKeptAndEveryLaterOneDestroysItsOwnObject) {

@@ -80,6 +80,22 @@ template <class T>
     return nullptr;
 }
 
+/// A generated class Loader_<suffix>, typed tests' parameter: its suffix, and its operation
+/// Load_<suffix> as content binds it, from the class rows that `Rows` gives.
+template <class T, std::span<const host::ClassInfo> (*Rows)() noexcept> struct Generated {
+    static std::string suffix() {
+        const std::string_view name = host::bare_class_name<T>();
+        return std::string(name.substr(name.find('_') + 1));
+    }
+    static bool has_operation() { return load_operation<T>(Rows()) != nullptr; }
+    static const host::Operation& operation() {
+        static const host::Operation* const load = load_operation<T>(Rows());
+        return *load;
+    }
+    static void load(T& loader) { operation().call(loader); }
+    static host::Listener load_listener(host::Ref<T> ref) { return host::Listener{ref.id, operation().call}; }
+};
+
 /// The first live object of that name, kept objects first; null when there is none.
 [[nodiscard]] inline host::ObjectId find_object(const host::Runtime& runtime, std::string_view name) {
     host::ObjectId found{};
