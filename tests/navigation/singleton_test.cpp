@@ -232,5 +232,12 @@ TEST(SingleInstanceAcrossRuntimes, SecondRuntimeStartsClean) {
     }
 }
 
+using SingleInstanceDeathTest = ::testing::Test;
+
+TEST_F(SingleInstanceDeathTest, InstanceWithoutALiveRuntimeIsRefused) {
+    ASSERT_EQ(Runtime::current(), nullptr);
+    EXPECT_DEATH((void)Loader_ltr_02::Instance(), "needs a live runtime");
+}
+
 } // namespace
 } // namespace screens_test
