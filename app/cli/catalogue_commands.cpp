@@ -43,14 +43,18 @@ int list_command(std::span<const std::string_view> args, std::ostream& out, std:
     std::optional<LoaderFamily> family;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view option = args[i];
-        if (i + 1 >= args.size()) return usage_error(err, "list", "option " + std::string(option) + " needs a value");
+        if (option == "--help" || option == "-h") {
+            print_usage(out);
+            return exit_ok;
+        }
+        if (i + 1 >= args.size()) return usage_error(err, "list", "option " + printable(option) + " needs a value");
         const std::string_view value = args[++i];
         if (option == "--section" && (section = parse_section(value))) continue;
         if (option == "--level" && (level = parse_level(value))) continue;
         if (option == "--family" && (family = parse_family(value))) continue;
         if (option == "--section" || option == "--level" || option == "--family")
-            return usage_error(err, "list", "bad value '" + std::string(value) + "' for " + std::string(option));
-        return usage_error(err, "list", "unknown option '" + std::string(option) + "'");
+            return usage_error(err, "list", "bad value '" + printable(value) + "' for " + std::string(option));
+        return usage_error(err, "list", "unknown option '" + printable(option) + "'");
     }
     for (const navigation::ScreenEntry& e : navigation::all_screens()) {
         if (section && e.section != *section) continue;
