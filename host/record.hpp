@@ -19,7 +19,8 @@ enum class EventKind : unsigned char {
     BadFrameTime,  ///< warning: a frame time that is negative, infinite or NaN (value) ran as 0
 };
 
-/// One line of the record. Texts are interned by the runtime and live as long as it does.
+/// One line of the record. The texts of events kept in the record live as long as the
+/// runtime; a sink reads an event's texts during its call and copies what it keeps.
 struct Event {
     std::uint64_t frame = 0;
     EventKind kind = EventKind::Screen;

@@ -43,6 +43,8 @@ Runtime::Runtime(ScreenSource* screens)
     inputs_.reserve(64);
     released_keys_.reserve(8);
     pending_screen_.reserve(64);
+    building_screen_.reserve(64);
+    current_screen_.reserve(64);
 }
 
 Runtime::~Runtime() {
@@ -289,14 +291,15 @@ void Runtime::change_screen(std::string_view name) {
 }
 
 void Runtime::build(std::string_view name) {
-    const std::string_view interned = intern(name);
+    // A copy that nothing changes while the screen is built: `name` may be pending_screen_.
+    building_screen_.assign(name);
     pending_creates_.clear();
     building_ = true;
-    screens_->build_screen(interned, *this);
+    screens_->build_screen(building_screen_, *this);
     building_ = false;
-    current_screen_.assign(interned);
+    current_screen_.assign(building_screen_);
     steppers_dirty_ = true;
-    record(EventKind::Screen, interned);
+    record(EventKind::Screen, current_screen_);
     // Content order; a creation-time operation may destroy objects that come later.
     for (std::size_t i = 0; i < pending_creates_.size(); ++i) {
         if (Component* component = get(pending_creates_[i])) component->on_create();
@@ -422,7 +425,9 @@ std::string_view Runtime::intern(std::string_view text) {
 }
 
 void Runtime::record(EventKind kind, std::string_view text, LogLevel level, double value) {
-    const Event event{frame_, kind, level, intern(text), value};
+    // Only a kept event needs its text to outlive the call. Interning the texts of events
+    // that are not kept would grow the runtime by every text it was ever handed.
+    const Event event{frame_, kind, level, keep_record_ ? intern(text) : text, value};
     if (keep_record_) record_.push_back(event);
     if (sink_ != nullptr) sink_->on_event(event);
 }

@@ -179,7 +179,8 @@ public:
     /// Every event so far, in order (see clear_record for long runs).
     [[nodiscard]] const std::vector<Event>& record() const noexcept { return record_; }
     void clear_record() noexcept { record_.clear(); }
-    /// Whether events are kept in record() at all; the sink sees them either way.
+    /// Whether events are kept in record() at all; the sink sees them either way. With the
+    /// record off, a long run costs no memory for its events.
     void keep_record(bool keep) noexcept { keep_record_ = keep; }
     void set_sink(EventSink* sink) noexcept { sink_ = sink; }
 
@@ -246,6 +247,7 @@ private:
     std::vector<std::unique_ptr<Object>> graveyard_;
 
     std::string current_screen_;
+    std::string building_screen_;
     std::string pending_screen_;
     bool has_pending_screen_ = false;
     bool quit_ = false;
