@@ -2,18 +2,20 @@
 #pragma once
 
 #include <cstddef>
-#include <source_location>
 #include <string_view>
 
 namespace host {
 namespace detail {
 
+// __PRETTY_FUNCTION__ rather than std::source_location, which clang 14 cannot compile with
+// GCC's standard library; both compilers spell it with "T = " before the type.
 template <class T>
 constexpr std::string_view signature() noexcept {
-    return std::source_location::current().function_name();
+    return __PRETTY_FUNCTION__;
 }
 
-// "constexpr std::string_view host::detail::signature() [with T = ns::Name; ...]"
+// GCC: "constexpr std::string_view host::detail::signature() [with T = ns::Name; ...]"
+// clang: "std::string_view host::detail::signature() [T = ns::Name]"
 constexpr std::string_view type_from_signature(std::string_view sig) noexcept {
     constexpr std::string_view marker = "T = ";
     auto start = sig.find(marker);

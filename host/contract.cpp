@@ -6,9 +6,8 @@
 
 namespace host::detail {
 
-void contract_failure(std::string_view what, std::source_location where) noexcept {
-    std::fprintf(stderr, "%s:%u: contract broken: %.*s\n", where.file_name(),
-                 static_cast<unsigned>(where.line()), static_cast<int>(what.size()), what.data());
+void contract_failure(std::string_view what, const char* file, unsigned line) noexcept {
+    std::fprintf(stderr, "%s:%u: contract broken: %.*s\n", file, line, static_cast<int>(what.size()), what.data());
     std::abort();
 }
 
