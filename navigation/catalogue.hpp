@@ -205,7 +205,7 @@ inline constexpr std::array<ScreenEntry, row_count> entries = derive_entries();
 // A perfect hash in two steps (hash, then displace): the text's hash picks a bucket,
 // the bucket's displacement picks the one slot that may hold the text. Built at compile
 // time; a lookup reads at most three words of the text, one bucket, one slot, and compares
-// one entry.
+// those words with the slot's name, read the same way.
 
 inline constexpr std::size_t slot_bits = 11;
 inline constexpr std::size_t slot_count = std::size_t{1} << slot_bits; // 2048, about twice the names
@@ -233,31 +233,53 @@ constexpr std::uint64_t mix(std::uint64_t h) noexcept {
     return h;
 }
 
-/// Hash of a text of 3 to 24 bytes; every byte takes part.
-constexpr std::uint64_t hash_text(std::string_view s) noexcept {
-    const char* p = s.data();
-    const std::size_t n = s.size();
+/// A text of 3 to 24 bytes as at most three words and its length. Every byte is in a word
+/// (the first eight, the last eight, and bytes 8 to 15 of a text longer than 16), so two
+/// texts are equal exactly when their words and lengths are.
+struct Words {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     std::uint64_t c = 0;
-    if (n >= 8) {
-        a = word_at(p, 8);
-        b = word_at(p + n - 8, 8);
-        if (n > 16) c = word_at(p + 8, 8);
-    } else if (n >= 4) {
-        a = word_at(p, 4);
-        b = word_at(p + n - 4, 4);
-    } else {
-        a = word_at(p, n);
+    std::uint64_t n = 0;
+
+    [[nodiscard]] constexpr bool operator==(const Words& o) const noexcept {
+        // One test instead of four: no branch to mispredict on texts that share a start.
+        return ((a ^ o.a) | (b ^ o.b) | (c ^ o.c) | (n ^ o.n)) == 0;
     }
-    return mix(a * 0x9E3779B97F4A7C15ULL ^ std::rotl(b * 0xC2B2AE3D27D4EB4FULL, 29) ^
-               std::rotl(c * 0x165667B19E3779F9ULL, 47) ^ n);
+};
+
+constexpr Words words_of(std::string_view s) noexcept {
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    Words w;
+    w.n = n;
+    if (n >= 8) {
+        w.a = word_at(p, 8);
+        w.b = word_at(p + n - 8, 8);
+        if (n > 16) w.c = word_at(p + 8, 8);
+    } else if (n >= 4) {
+        w.a = word_at(p, 4);
+        w.b = word_at(p + n - 4, 4);
+    } else {
+        w.a = word_at(p, n);
+    }
+    return w;
 }
+
+constexpr std::uint64_t hash_words(const Words& w) noexcept {
+    return mix(w.a * 0x9E3779B97F4A7C15ULL ^ std::rotl(w.b * 0xC2B2AE3D27D4EB4FULL, 29) ^
+               std::rotl(w.c * 0x165667B19E3779F9ULL, 47) ^ w.n);
+}
+
+/// Hash of a text of 3 to 24 bytes; every byte takes part.
+constexpr std::uint64_t hash_text(std::string_view s) noexcept { return hash_words(words_of(s)); }
 
 constexpr std::size_t bucket_of(std::uint64_t h) noexcept { return static_cast<std::size_t>(h % bucket_count); }
 constexpr std::size_t slot_of(std::uint64_t h, std::uint32_t displacement) noexcept {
-    return static_cast<std::size_t>(mix(h ^ (std::uint64_t{displacement} * 0xD6E8FEB86659FD93ULL)) >>
-                                    (64 - slot_bits));
+    // h is mixed already: one multiply, and its top bits, place it well enough. Each multiply
+    // less on this path is a few cycles less for every lookup.
+    return static_cast<std::size_t>(((h ^ (std::uint64_t{displacement} * 0xD6E8FEB86659FD93ULL)) *
+                                     0x9E3779B97F4A7C15ULL) >> (64 - slot_bits));
 }
 
 struct PerfectHash {
@@ -314,6 +336,16 @@ constexpr PerfectHash build_perfect_hash() noexcept {
 
 inline constexpr PerfectHash perfect_hash = build_perfect_hash();
 
+// Every name as words, by index: the final comparison of a lookup reads these and not the
+// name's characters.
+constexpr std::array<Words, row_count> name_words() noexcept {
+    std::array<Words, row_count> words{};
+    for (std::size_t i = 0; i < row_count; ++i) words[i] = words_of(rows[i].name);
+    return words;
+}
+
+inline constexpr std::array<Words, row_count> words_by_index = name_words();
+
 } // namespace detail
 
 // [SECTION] Operations
@@ -334,11 +366,12 @@ inline constexpr std::size_t no_index = ~std::size_t{0};
 // compile-time checks also hold under the null-pointer sanitizer.
 [[nodiscard]] constexpr std::size_t index_of(std::string_view text) noexcept {
     if (text.size() < 3 || text.size() > 24) return no_index;
-    const std::uint64_t h = hash_text(text);
+    const Words words = words_of(text);
+    const std::uint64_t h = hash_words(words);
     const std::size_t slot = slot_of(h, perfect_hash.displacement[bucket_of(h)]);
     const std::uint16_t index = perfect_hash.slot[slot];
     if (index == empty_slot) return no_index;
-    return entries[index].name == text ? index : no_index;
+    return words_by_index[index] == words ? index : no_index;
 }
 
 } // namespace detail
