@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# screens-app without a display: status 1 and one line that says so and names the headless
+# ways, xvfb-run and screens play; nothing on standard output.
+#
+# usage: no_display.sh SCREENS_APP
+set -euo pipefail
+
+app=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR timeout 20 "$app" --trace >"$work/out" 2>"$work/err" || status=$?
+
+fail() {
+  echo "no_display: FAILED: $*" >&2
+  echo "--- stdout ---" >&2
+  cat "$work/out" >&2
+  echo "--- stderr ---" >&2
+  cat "$work/err" >&2
+  exit 1
+}
+
+((status == 1)) || fail "status $status, not 1"
+[[ ! -s "$work/out" ]] || fail "it printed to standard output"
+[[ $(wc -l <"$work/err") == 1 ]] || fail "not one line on standard error"
+for words in "no display" "xvfb-run" "screens play"; do
+  grep -qF "$words" "$work/err" || fail "the line does not say '$words'"
+done
+echo "no_display: passed: $(cat "$work/err")"
