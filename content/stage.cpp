@@ -10,31 +10,33 @@ bool Stage::has_screen(std::string_view name) const { return content_.screens.fi
 void Stage::build_screen(std::string_view name, host::Runtime& host) {
     const auto screen = content_.screens.find(name);
     host::detail::expect(screen != content_.screens.end(), "Stage::build_screen: no such screen");
-    // Forget what the old screen built; kept objects stay known.
-    std::erase_if(built_, [&](const auto& entry) { return !host.is_live(entry.second.object); });
     for (const ObjectSpec& spec : screen->second) build_object(spec, {}, host);
 }
 
 void Stage::build_object(const ObjectSpec& spec, host::ObjectId parent, host::Runtime& host) {
     const host::ObjectId object = host.create_object(spec.name, parent);
-    built_[key(object)] = Built{object, &spec};
-    std::vector<host::ComponentId> ids;
-    ids.reserve(spec.components.size());
+    // By slot: an entry of an object that is gone is overwritten when its slot is reused,
+    // and until then its handle no longer matches, so nothing is erased and nothing allocated.
+    const std::size_t slot = object.handle.index;
+    if (slot >= built_.size()) built_.resize(slot + 1);
+    built_[slot] = Built{object, &spec};
     for (const ComponentSpec& component : spec.components) {
         host::detail::expect(component.resolved != nullptr, "Stage: the content was not bound");
         const host::ComponentId id = host.add_component(object, component.resolved->create());
-        ids.push_back(id);
         if (component.dont_destroy && component.resolved->dont_destroy != nullptr) {
             *component.resolved->dont_destroy(*host.get(id)) = *component.dont_destroy;
         }
     }
+    // While a screen is built no creation-time operation has run, so the object carries
+    // exactly the components just added, in content order.
+    const host::Object& built = *host.object(object);
     auto listener = [&](const Binding& binding) {
-        return host::Listener{ids[binding.component], binding.resolved->call};
+        return host::Listener{built.component(binding.component).id(), binding.resolved->call};
     };
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         const ComponentSpec& component = spec.components[i];
         if (!component.on_long_click) continue;
-        host::ListenerList& list = *component.resolved->long_click(*host.get(ids[i]));
+        host::ListenerList& list = *component.resolved->long_click(built.component(i));
         for (const Binding& binding : *component.on_long_click) list.add(listener(binding));
     }
     host::ListenerList& on_activate = host.object(object)->on_activate();
@@ -43,8 +45,8 @@ void Stage::build_object(const ObjectSpec& spec, host::ObjectId parent, host::Ru
 }
 
 const ObjectSpec* Stage::spec_of(host::ObjectId object) const noexcept {
-    const auto it = built_.find(key(object));
-    return it == built_.end() || it->second.object != object ? nullptr : it->second.spec;
+    const std::size_t slot = object.handle.index;
+    return slot < built_.size() && built_[slot].object == object ? built_[slot].spec : nullptr;
 }
 
 std::vector<Control> Stage::controls(const host::Runtime& host) const {

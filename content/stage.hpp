@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "content/model.hpp"
@@ -39,16 +38,13 @@ public:
 
 private:
     void build_object(const ObjectSpec& spec, host::ObjectId parent, host::Runtime& host);
-    static std::uint64_t key(host::ObjectId id) noexcept {
-        return (std::uint64_t{id.handle.index} << 32) | id.handle.generation;
-    }
 
     struct Built {
         host::ObjectId object;
         const ObjectSpec* spec = nullptr;
     };
     const Content& content_;
-    std::unordered_map<std::uint64_t, Built> built_;
+    std::vector<Built> built_; ///< by the object's slot in the runtime
 };
 
 } // namespace content
