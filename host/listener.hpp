@@ -22,6 +22,7 @@ struct Listener {
 class ListenerList {
 public:
     void add(Listener listener) { listeners_.push_back(listener); }
+    void clear() noexcept { listeners_.clear(); }
     [[nodiscard]] bool empty() const noexcept { return listeners_.empty(); }
     [[nodiscard]] std::size_t size() const noexcept { return listeners_.size(); }
     [[nodiscard]] const std::vector<Listener>& listeners() const noexcept { return listeners_; }

@@ -99,7 +99,12 @@ ObjectId Runtime::create_object(std::string name, ObjectId parent) {
         objects_.emplace_back();
     }
     ObjectSlot& slot = objects_[index];
-    slot.object = std::make_unique<Object>();
+    if (!spare_objects_.empty()) {
+        slot.object = std::move(spare_objects_.back());
+        spare_objects_.pop_back();
+    } else {
+        slot.object = std::make_unique<Object>();
+    }
     Object& object = *slot.object;
     object.name_ = std::move(name);
     object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
@@ -403,6 +408,16 @@ void Runtime::free_graveyard() noexcept {
     while (!graveyard_.empty()) {
         std::unique_ptr<Object> dead = std::move(graveyard_.back());
         graveyard_.pop_back();
+        dead->components_.clear();
+        dead->children_.clear();
+        dead->on_activate_.clear();
+        dead->parent_ = ObjectId{};
+        dead->kept_ = false;
+        try {
+            spare_objects_.push_back(std::move(dead));
+        } catch (...) {
+            // No room to keep it: it is freed instead, which is all that was asked.
+        }
     }
 }
 

@@ -245,6 +245,9 @@ private:
     int depth_ = 0; // nesting of host operations; deferred deletions run when it returns to 0
     int walking_ = 0;
     std::vector<std::unique_ptr<Object>> graveyard_;
+    // Freed objects, emptied, with the room of their lists: the next screen's objects reuse
+    // them, so a screen change allocates little more than its components.
+    std::vector<std::unique_ptr<Object>> spare_objects_;
 
     std::string current_screen_;
     std::string building_screen_;
