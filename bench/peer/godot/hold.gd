@@ -1,0 +1,16 @@
+# An idle hold loader: while nothing holds it, its frame is one bool test.
+extends Node
+
+const REQUIRED_HOLD_TIME := 0.5
+
+var held := false
+var held_time := 0.0
+
+
+func _process(delta):
+	if held:
+		held_time += delta
+		if held_time >= REQUIRED_HOLD_TIME:
+			held = false
+			held_time = 0.0
+			get_tree().change_scene("res://start.tscn")
