@@ -1,7 +1,6 @@
 // The built-in content, made from the catalogue.
 #include "content/default_content.hpp"
 
-#include <map>
 #include <vector>
 
 #include "content/binder.hpp"
@@ -16,14 +15,14 @@ constexpr std::string_view first_ltr = "ltr_00";
 
 ObjectSpec control(std::string name, std::string class_name, std::string operation, bool hold) {
     ObjectSpec object;
-    object.name = name;
-    object.label = std::move(name);
-    ComponentSpec component{class_name, std::nullopt, std::nullopt, nullptr};
+    object.label = name;
+    object.name = std::move(name);
     Binding call{class_name, std::move(operation), 0, nullptr};
+    ComponentSpec component{std::move(class_name), std::nullopt, std::nullopt, nullptr};
     if (hold) {
-        component.on_long_click = std::vector<Binding>{call};
+        component.on_long_click.emplace().push_back(std::move(call));
     } else {
-        object.activate.push_back(call);
+        object.activate.push_back(std::move(call));
     }
     object.components.push_back(std::move(component));
     return object;
@@ -48,14 +47,19 @@ constexpr LinkControl link_controls[] = {
 Content make_default_content() {
     Content content;
     content.start = start_screen;
-    std::map<std::string_view, std::vector<const navigation::ScreenEntry*>> children;
+    // By the parent's id: no text is compared while the 1011 screens are made.
+    std::vector<std::vector<const navigation::ScreenEntry*>> children(navigation::screen_count);
     for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
         if (const std::string_view parent = default_parent(entry.name); !parent.empty()) {
-            children[parent].push_back(&entry);
+            children[static_cast<std::size_t>(navigation::lookup(parent)->id)].push_back(&entry);
         }
     }
     for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
-        std::vector<ObjectSpec>& objects = content.screens[std::string(entry.name)];
+        const auto& own_children = children[static_cast<std::size_t>(entry.id)];
+        // The catalogue is ascending, so each screen goes in at the end of the map.
+        std::vector<ObjectSpec>& objects =
+            content.screens.emplace_hint(content.screens.end(), std::string(entry.name), std::vector<ObjectSpec>{})->second;
+        objects.reserve(own_children.size() + 3);
         if (const std::string_view parent = default_parent(entry.name); parent.empty()) {
             objects.push_back(handler("exit", "Exit"));
         } else {
@@ -65,7 +69,7 @@ Content make_default_content() {
             objects.push_back(handler("back", std::string(target->back_handler)));
         }
         // The catalogue is ascending, so the children are too.
-        for (const navigation::ScreenEntry* child : children[entry.name]) {
+        for (const navigation::ScreenEntry* child : own_children) {
             objects.push_back(control(std::string(child->name), std::string(child->loader_class),
                                       std::string(child->operation), child->family == navigation::LoaderFamily::hold));
         }
@@ -93,7 +97,9 @@ std::string_view default_parent(std::string_view screen) noexcept {
 }
 
 const Content& default_content() {
-    static const Content content = make_default_content();
+    // Never destroyed: a process that ends need not spend its last millisecond freeing two
+    // thousand objects one by one. It stays reachable, so no leak checker counts it.
+    static const Content& content = *new Content(make_default_content());
     return content;
 }
 
