@@ -1,0 +1,194 @@
+// The properties of the three readers, shared by the fuzz targets and the regular tests.
+#include "fuzz/properties.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "app/play/script.hpp"
+#include "content/reader.hpp"
+#include "content/stage.hpp"
+#include "host/runtime.hpp"
+#include "navigation/catalogue.hpp"
+
+namespace screens_fuzz {
+namespace {
+
+// [SECTION] Catalogue
+
+const navigation::ScreenEntry* linear_lookup(std::string_view text) noexcept {
+    for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
+        if (entry.name == text) return &entry;
+    }
+    return nullptr;
+}
+
+Verdict lookup_agrees(std::string_view text) {
+    const navigation::ScreenEntry* expected = linear_lookup(text);
+    const navigation::ScreenEntry* found = navigation::lookup(text);
+    if (found != expected) {
+        return expected == nullptr ? "lookup finds a screen for a text that is no screen name"
+                                   : "lookup misses the screen '" + std::string(expected->name) + "'";
+    }
+    if (navigation::contains(text) != (expected != nullptr)) return "contains and the plain search disagree";
+    if (found != nullptr && !navigation::is_screen_name_form(found->name)) return "a screen name without the form of one";
+    return std::nullopt;
+}
+
+// [SECTION] Messages
+
+/// Where a message would carry something a terminal acts on, or bytes that are no UTF-8.
+Verdict unsafe_to_print(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7F) return "a message holds the control byte " + std::to_string(byte);
+        std::size_t length = 1;
+        if (byte >= 0xF0 && byte <= 0xF4) {
+            length = 4;
+        } else if (byte >= 0xE0) {
+            length = 3;
+        } else if (byte >= 0xC2 && byte <= 0xDF) {
+            length = 2;
+        } else if (byte >= 0x80) {
+            return "a message holds a byte that is no UTF-8";
+        }
+        if (i + length > text.size()) return "a message ends inside a UTF-8 character";
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0U) != 0x80U) return "a message holds a byte that is no UTF-8";
+        }
+        // U+0080 to U+009F: the C1 controls, which terminals take for escape sequences.
+        if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return "a message holds a C1 control character";
+        i += length;
+    }
+    return std::nullopt;
+}
+
+// [SECTION] Content
+
+// The start screen opens; a tap and a long hold on each of its first controls and a back key
+// run through the host.
+Verdict runs(const content::Content& content) {
+    content::Stage stage(content);
+    host::Runtime runtime(&stage);
+    runtime.keep_record(false);
+    if (!runtime.start(content.start)) return "the start screen of content that was read does not open";
+    const std::vector<content::Control> controls = stage.controls(runtime);
+    for (std::size_t i = 0; i < controls.size() && i < 8 && !runtime.quit_requested(); ++i) {
+        runtime.press(controls[i].object);
+        runtime.activate(controls[i].object);
+        runtime.run_frame(0.5F);
+        runtime.release(controls[i].object);
+        runtime.run_frame(0.0F);
+    }
+    runtime.release_key("escape");
+    runtime.run_frame(1.0F / 60.0F);
+    if (!stage.has_screen(runtime.current_screen())) return "the host is on a screen that the content does not have";
+    return std::nullopt;
+}
+
+// [SECTION] Scripts
+
+bool usable_seconds(float seconds) noexcept { return std::isfinite(seconds) && seconds >= 0.0F; }
+
+std::string at_line(std::size_t line, std::string_view what) { return "line " + std::to_string(line) + ": " + std::string(what); }
+
+// The fewest frames whose float32 sum reaches the hold's time: summed again where that is cheap.
+Verdict covers(const app::play::Command& hold, float frame_time) {
+    constexpr std::uint64_t affordable = std::uint64_t{1} << 16;
+    if (hold.frames < 1) return at_line(hold.line, "a hold covers no frame");
+    if (hold.frames > affordable) return std::nullopt;
+    float sum = 0.0F;
+    for (std::uint64_t i = 1; i < hold.frames; ++i) {
+        sum += frame_time;
+        if (sum >= hold.seconds) return at_line(hold.line, "a hold covers more frames than it needs");
+    }
+    if (!(sum + frame_time >= hold.seconds)) return at_line(hold.line, "a hold covers fewer frames than it needs");
+    return std::nullopt;
+}
+
+Verdict command_holds(const app::play::Command& command, float& frame_time) {
+    using app::play::CommandKind;
+    switch (command.kind) {
+    case CommandKind::FrameTime:
+        if (!usable_seconds(command.seconds)) return at_line(command.line, "a frame time that no frame can run with");
+        frame_time = command.seconds;
+        return std::nullopt;
+    case CommandKind::Hold:
+        if (!usable_seconds(command.seconds)) return at_line(command.line, "a hold time that is no usable number");
+        if (auto broken = covers(command, frame_time)) return broken;
+        [[fallthrough]];
+    case CommandKind::Press:
+    case CommandKind::Release:
+    case CommandKind::Tap:
+    case CommandKind::Reset:
+    case CommandKind::Expect:
+        if (command.name.empty()) return at_line(command.line, "a command without the name it acts on");
+        return std::nullopt;
+    case CommandKind::Frames:
+    case CommandKind::Back:
+    case CommandKind::Controls: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Verdict catalogue_property(std::string_view text) {
+    if (auto broken = lookup_agrees(text)) return broken;
+    // Every prefix by whole groups too: near-misses of real names.
+    for (std::string_view prefix = navigation::prefix_of(text); !prefix.empty(); prefix = navigation::prefix_of(prefix)) {
+        if (auto broken = lookup_agrees(prefix)) return broken;
+    }
+    return std::nullopt;
+}
+
+Verdict content_property(std::string_view text) {
+    const content::ReadResult read = content::read_content(text);
+    for (const content::Diagnostic& diagnostic : read.diagnostics) {
+        if (diagnostic.message.empty()) return "a diagnostic without a message";
+        if (auto broken = unsafe_to_print(diagnostic.message)) return *broken + ": " + diagnostic.message;
+        if (auto broken = unsafe_to_print(diagnostic.path)) return *broken + " (in a path): " + diagnostic.path;
+    }
+    if (!read.content) {
+        if (!content::has_errors(read.diagnostics)) return "nothing was read, and no error says why";
+        return std::nullopt;
+    }
+    if (content::has_errors(read.diagnostics)) return "content was read despite an error";
+
+    const std::string written = content::write_content(*read.content);
+    const content::ReadResult again = content::read_content(written);
+    if (!again.content) {
+        return "the written content does not read back: " +
+               (again.diagnostics.empty() ? std::string("no message") : again.diagnostics.front().message);
+    }
+    if (!(*again.content == *read.content)) return "the written content reads back as other content";
+    if (content::write_content(*again.content) != written) return "writing the content twice gives two texts";
+    return runs(*read.content);
+}
+
+Verdict script_property(std::string_view text) {
+    const app::play::Script script = app::play::parse_script(text);
+    std::size_t lines = 1;
+    for (const char c : text) {
+        if (c == '\n') ++lines;
+    }
+    for (const app::play::ScriptError& error : script.errors) {
+        if (error.line < 1 || error.line > lines) return at_line(error.line, "an error names a line the script does not have");
+        if (error.message.empty()) return at_line(error.line, "an error without a message");
+        for (const char c : error.message) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x7F) return at_line(error.line, "an error message holds a byte that is not printable ASCII");
+        }
+    }
+    std::size_t last = 0;
+    float frame_time = app::play::default_frame_time;
+    for (const app::play::Command& command : script.commands) {
+        if (command.line <= last || command.line > lines) return at_line(command.line, "commands out of line order");
+        last = command.line;
+        if (auto broken = command_holds(command, frame_time)) return broken;
+    }
+    return std::nullopt;
+}
+
+} // namespace screens_fuzz

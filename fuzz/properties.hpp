@@ -1,0 +1,25 @@
+// What must hold for any input of each reader: the fuzz targets check it on every input they
+// make, and the regular tests on the seed corpora and on every input a fuzzer ever failed on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace screens_fuzz {
+
+/// A broken property, or nothing. Each text is taken as it is: any bytes.
+using Verdict = std::optional<std::string>;
+
+/// The catalogue's lookup and membership agree with a plain search through all screens.
+[[nodiscard]] Verdict catalogue_property(std::string_view text);
+
+/// The content reader reads the text, or says why not in messages that are safe to print; what
+/// it reads writes back to the same content, and its start screen opens and runs.
+[[nodiscard]] Verdict content_property(std::string_view text);
+
+/// The script parser makes each line a command or an error on that line; the numbers it accepts
+/// are ones the player can run, and a hold covers exactly the frames it needs.
+[[nodiscard]] Verdict script_property(std::string_view text);
+
+} // namespace screens_fuzz
