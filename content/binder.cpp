@@ -80,7 +80,7 @@ private:
     void bind_component(ComponentSpec& component, const JsonPath& path) {
         auto found = registry_.lookup(component.class_name);
         if (!found) {
-            error(path + ".class", found.error);
+            error(path + ".class", escaped(found.error));
             return;
         }
         component.resolved = found.value;
@@ -101,7 +101,7 @@ private:
             if (component.resolved == nullptr) return; // its class error is reported already
             auto op = host::ClassRegistry::lookup_operation(*component.resolved, binding.operation);
             if (!op) {
-                error(path, op.error);
+                error(path, escaped(op.error));
                 return;
             }
             binding.component = i;
@@ -125,21 +125,58 @@ std::vector<Diagnostic> bind(Content& content, const host::ClassRegistry& regist
     return Binder(registry).run(content);
 }
 
-std::string in_quotes(std::string_view text) {
-    std::string out = "'";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char hex[] = "0123456789ABCDEF";
+namespace {
+
+/// The length of the UTF-8 character that starts at `at`, or 0 where the bytes are none.
+std::size_t utf8_length(std::string_view text, std::size_t at) noexcept {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    if (lead < 0x80) {
+        length = 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+    }
+    if (length == 0 || at + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((static_cast<unsigned char>(text[at + k]) & 0xC0U) != 0x80U) return 0;
+    }
+    return length;
+}
+
+} // namespace
+
+std::string escaped(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const std::size_t length = utf8_length(text, i);
+        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            // A control byte, or a byte that is no UTF-8 (a message may quote a cut-off character).
             out += "\\x";
             out += hex[byte >> 4];
             out += hex[byte & 0xF];
+        } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
+            // U+0080 to U+009F, the C1 controls: a terminal takes U+009B for the start of an
+            // escape sequence, just as it does ESC [.
+            const auto low = static_cast<unsigned char>(text[i + 1]);
+            out += "\\u00";
+            out += hex[low >> 4];
+            out += hex[low & 0xF];
         } else {
-            out += c;
+            out.append(text.substr(i, length));
         }
+        i += length == 0 ? 1 : length;
     }
-    return out + "'";
+    return out;
 }
+
+std::string in_quotes(std::string_view text) { return "'" + escaped(text) + "'"; }
 
 std::string format(const Diagnostic& diagnostic, std::string_view file) {
     std::string line(file);

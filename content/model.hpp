@@ -70,7 +70,11 @@ struct Diagnostic {
     std::string message;
 };
 
-/// The text in single quotes for a message, control bytes shown as \xNN.
+/// The text with its control characters shown as escapes, safe to print: C0, DEL and bytes
+/// that are no UTF-8 as \xNN, the C1 controls as \u00NN.
+[[nodiscard]] std::string escaped(std::string_view text);
+
+/// The text in single quotes for a message, escaped.
 [[nodiscard]] std::string in_quotes(std::string_view text);
 
 /// "FILE: PATH: error|warning: message" (the path left out when empty).

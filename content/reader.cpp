@@ -209,7 +209,8 @@ TextPosition position_of(std::string_view text, std::size_t offset) {
 
 // [SECTION] Parse
 
-/// The parser's message without its own tag and byte-counted position.
+/// The parser's message without its own tag and byte-counted position, escaped: it quotes the
+/// bytes it last read, which may be anything.
 std::string parser_message(const std::string& what) {
     std::string_view message = what;
     if (message.starts_with("[json.exception.")) {
@@ -222,7 +223,7 @@ std::string parser_message(const std::string& what) {
             }
         }
     }
-    return std::string(message);
+    return escaped(message);
 }
 
 /// Builds the document from the parser's events. Objects keep their keys in document order
