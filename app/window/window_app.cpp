@@ -56,15 +56,16 @@ constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
 
 // [SECTION] Content
 
-// Returns false, with the reason, when the file cannot be read. Reads one byte more than the
-// reader takes, so that the reader can say the file is too large.
+// Returns false, with the reason, when the file cannot be read. Stops one byte after the
+// most that a content document may have: a larger file is not read to its end.
 bool read_file(const std::string& path, std::string& text, std::string& error) {
-    SDL_ClearError();
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (file == nullptr) {
         error = SDL_GetError();
         return false;
     }
+    // Opening may have tried other places first; only a failed read counts from here.
+    SDL_ClearError();
     const std::size_t limit = content::max_document_size + 1;
     std::vector<char> chunk(std::size_t{64} * 1024);
     while (text.size() < limit) {
@@ -85,6 +86,12 @@ std::optional<content::Content> load_content(const std::string& path, std::ostre
     if (!read_file(path, text, error)) {
         err << program << ": cannot read the content file '" << cli::printable(path) << "': " << error
             << '\n';
+        return std::nullopt;
+    }
+    if (text.size() > content::max_document_size) {
+        err << program << ": the content file '" << cli::printable(path) << "' is larger than "
+            << content::max_document_size / (1024 * 1024)
+            << " MiB, the most that a content document may have\n";
         return std::nullopt;
     }
     content::ReadResult result = content::read_content(text);

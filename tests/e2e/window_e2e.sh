@@ -209,5 +209,18 @@ $expected"
 [[ $(tail -n 2 "$work/trace" | cut -d' ' -f1 | sort -u | wc -l) == 1 ]] || fail "quit and its log line are in different frames"
 grep -q 'Quit' <(grep -v '^layout ' "$work/stderr") || fail "the log line Quit did not reach SDL's log"
 
+# SDL's quit event, which closing the window sends (and which SDL makes of a SIGTERM), ends the
+# app with 0 as well; the program asked for nothing, so the trace has no quit.
+"$app" --trace >"$work/trace" 2>"$work/stderr" &
+app_pid=$!
+window_named main_menu >/dev/null
+wait_for "main_menu in the trace" in_trace "screen main_menu"
+kill -TERM "$app_pid"
+status=0
+wait "$app_pid" || status=$?
+app_pid=
+((status == 0)) || fail "screens-app ended with status $status on SDL's quit event"
+[[ $(cut -d' ' -f2- "$work/trace") == "screen main_menu" ]] || fail "the quit event left more than 'screen main_menu' in the trace"
+
 echo "window_e2e: passed; screenshots in $artefacts:"
 ls "$artefacts"
