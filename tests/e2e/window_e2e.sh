@@ -97,13 +97,21 @@ window_named() {
 
 screenshot() { import -window root "$artefacts/$1.png" || fail "could not take the screenshot $1"; }
 
-# press SCREEN CONTROL SECONDS: the mouse pressed on the control for that long, then lifted.
-press() {
+# point_at SCREEN CONTROL: the mouse moved over the control, then left alone long enough for
+# the app to go idle, so that the press that follows wakes it: the time it slept must not count
+# into a hold.
+point_at() {
   local xy
   wait_for "the layout of $2 on $1" has_layout "$1" "$2"
   xy=$(centre "$1" "$2")
   # shellcheck disable=SC2086  # X and Y are two words
   xdotool mousemove --window "$window" $xy
+  sleep 0.8
+}
+
+# press SCREEN CONTROL SECONDS: the mouse pressed on the control for that long, then lifted.
+press() {
+  point_at "$1" "$2"
   xdotool mousedown 1
   sleep "$3"
   xdotool mouseup 1
@@ -151,9 +159,7 @@ sleep 0.3
 screenshot ltr_00
 
 # A hold of about 0.7 s on a hold control opens its screen; halfway it shows its progress.
-wait_for "the layout of ltr_01 on ltr_00" has_layout ltr_00 ltr_01
-read -r x y < <(centre ltr_00 ltr_01)
-xdotool mousemove --window "$window" "$x" "$y"
+point_at ltr_00 ltr_01
 xdotool mousedown 1
 sleep 0.3
 screenshot ltr_00-holding
