@@ -1,6 +1,8 @@
 // The plain component base that every component class derives from, and the pointer data.
 #pragma once
 
+#include <cstddef>
+
 #include "host/handle.hpp"
 
 namespace host {
@@ -27,6 +29,11 @@ public:
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
+
+    /// Components come and go with every screen: their memory is kept, by size, for the
+    /// next ones of this thread instead of going back to the general allocator each time.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
 
     /// The creation-time operation: run once by the host, after the component was added
     /// (for a whole screen: after every component of the screen was constructed).

@@ -2,8 +2,11 @@
 #include "host/runtime.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <new>
+#include <utility>
 
 namespace host {
 namespace {
@@ -19,7 +22,77 @@ std::uint32_t next_epoch() noexcept {
 
 constexpr std::size_t record_reserve = 4096;
 
+// Free component memory by size class (16 bytes a class): a freed block holds the next one.
+// The sanitizers' builds leave it out, so that a component used after its destruction is
+// still found there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool pool_components = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool pool_components = false;
+#else
+constexpr bool pool_components = true;
+#endif
+#else
+constexpr bool pool_components = true;
+#endif
+
+class ComponentPool {
+public:
+    static constexpr std::size_t granule = 16;
+    static constexpr std::size_t largest = 512;
+
+    ComponentPool() = default;
+    ComponentPool(const ComponentPool&) = delete;
+    ComponentPool& operator=(const ComponentPool&) = delete;
+    ~ComponentPool() {
+        for (Block*& head : free_) {
+            while (head != nullptr) ::operator delete(std::exchange(head, head->next));
+        }
+    }
+
+    [[nodiscard]] static bool pooled(std::size_t size) noexcept { return pool_components && size <= largest; }
+
+    void* take(std::size_t size) {
+        Block*& head = free_[class_of(size)];
+        if (head == nullptr) return ::operator new(rounded(size));
+        return std::exchange(head, head->next);
+    }
+
+    void give(void* memory, std::size_t size) noexcept {
+        Block*& head = free_[class_of(size)];
+        head = ::new (memory) Block{head};
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static std::size_t class_of(std::size_t size) noexcept { return (size + granule - 1) / granule; }
+    static std::size_t rounded(std::size_t size) noexcept { return class_of(size) * granule; }
+
+    std::array<Block*, largest / granule + 1> free_{};
+};
+
+ComponentPool& component_pool() {
+    thread_local ComponentPool pool;
+    return pool;
+}
+
 } // namespace
+
+void* Component::operator new(std::size_t size) {
+    return ComponentPool::pooled(size) ? component_pool().take(size) : ::operator new(size);
+}
+
+void Component::operator delete(void* memory, std::size_t size) noexcept {
+    if (memory == nullptr) return;
+    if (ComponentPool::pooled(size)) {
+        component_pool().give(memory, size);
+    } else {
+        ::operator delete(memory);
+    }
+}
 
 // One host operation. When the outermost one ends, destroyed objects are freed: a
 // component that destroys its own object can still return safely from its own call.
@@ -256,8 +329,8 @@ Component* Runtime::get(ComponentId id) const noexcept {
 
 void ListenerList::invoke(Runtime& host) const {
     // By index: a listener may not add to this list, but it must not break the loop either.
-    for (std::size_t i = 0; i < listeners_.size(); ++i) {
-        const Listener listener = listeners_[i];
+    for (std::size_t i = 0; i < size(); ++i) {
+        const Listener listener = (*this)[i];
         if (Component* target = host.get(listener.target)) listener.call(*target);
     }
 }
@@ -358,10 +431,19 @@ void Runtime::deliver(const Input& input) {
 
 void Runtime::rebuild_step_list() {
     steppers_.clear();
-    for_each_component([&](Component& component) {
-        if (component.stepping() == Stepping::EveryFrame) steppers_.push_back({&component, component.step_gate()});
-    });
+    for (ObjectId root : kept_roots_) collect_steppers(root);
+    for (ObjectId root : screen_roots_) collect_steppers(root);
     steppers_dirty_ = false;
+}
+
+// The walk of for_each_component, without a call through std::function for every component.
+void Runtime::collect_steppers(ObjectId id) {
+    const Object* object = object_slot(id);
+    if (object == nullptr) return;
+    for (const auto& component : object->components_) {
+        if (component->stepping() == Stepping::EveryFrame) steppers_.push_back({component.get(), component->step_gate()});
+    }
+    for (ObjectId child : object->children_) collect_steppers(child);
 }
 
 void Runtime::run_frame(float frame_time) {

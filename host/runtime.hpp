@@ -216,6 +216,7 @@ private:
     void destroy_tree(std::unique_ptr<Object>&& owner, Object& object);
     void unlink(Object& object);
     void rebuild_step_list();
+    void collect_steppers(ObjectId object);
     void free_graveyard() noexcept;
     void for_each_component(const std::function<void(Component&)>& visit) const;
     void walk(ObjectId id, const std::function<void(const Object&)>& visit) const;
