@@ -122,7 +122,6 @@ std::vector<ControlRect> ScreenPainter::draw(const ScreenView& view, const Point
         ImGui::PopStyleColor();
     }
     for (const ButtonView& button : view.buttons) {
-        ImGui::PushID(static_cast<int>(button.object.handle.index));
         ImGui::Dummy(ImVec2(width, height));
         const ImVec2 min = ImGui::GetItemRectMin();
         const ImVec2 max = ImGui::GetItemRectMax();
@@ -144,7 +143,6 @@ std::vector<ControlRect> ScreenPainter::draw(const ScreenView& view, const Point
                                   button.label.data() + button.label.size(), nullptr);
         const Rect seen = intersect(min, max, clip_min, clip_max);
         if (!seen.empty()) drawn.push_back(ControlRect{button.object, seen});
-        ImGui::PopID();
     }
     scroll_y_ = ImGui::GetScrollY();
     ImGui::EndChild();
