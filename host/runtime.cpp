@@ -155,7 +155,7 @@ Object* Runtime::object_slot(ObjectId id) const noexcept {
     return slot.generation == h.generation ? slot.object.get() : nullptr;
 }
 
-ObjectId Runtime::create_object(std::string name, ObjectId parent) {
+ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
     detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
                                   "collect what to create and create it after the walk");
     Object* parent_object = nullptr;
@@ -179,7 +179,7 @@ ObjectId Runtime::create_object(std::string name, ObjectId parent) {
         slot.object = std::make_unique<Object>();
     }
     Object& object = *slot.object;
-    object.name_ = std::move(name);
+    object.name_.assign(name);
     object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
     object.parent_ = parent;
     if (parent_object != nullptr) {

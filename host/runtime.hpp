@@ -80,8 +80,9 @@ public:
     // [SECTION] Objects
 
     /// A new object without components; without a parent it is a top-level object of
-    /// the screen that is open (or of the screen being built).
-    ObjectId create_object(std::string name, ObjectId parent = {});
+    /// the screen that is open (or of the screen being built). The name is copied, into
+    /// the room of a reused object where it fits.
+    ObjectId create_object(std::string_view name, ObjectId parent = {});
     /// Destroys the object, its components and every object below it. Handles go empty at
     /// once; the memory is freed when the current host operation ends.
     void destroy_object(ObjectId object);
