@@ -1,6 +1,8 @@
 // Keeping the figures of a benchmark run.
 #include "bench/results.hpp"
 
+#include <algorithm>
+
 namespace bench {
 namespace {
 
@@ -17,14 +19,23 @@ double to_nanoseconds(double value, benchmark::TimeUnit unit) noexcept {
 } // namespace
 
 void KeepingReporter::ReportRuns(const std::vector<Run>& runs) {
+    // With repetitions, the median of them stands for the benchmark, in the table and here.
+    const bool repeated = std::any_of(runs.begin(), runs.end(), [](const Run& r) { return r.run_type == Run::RT_Aggregate; });
+    std::vector<Run> shown;
     for (const Run& run : runs) {
-        if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+        if (run.error_occurred) {
+            shown.push_back(run);
+            continue;
+        }
+        const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+        if (repeated != median) continue;
         Kept kept;
         kept.nanoseconds = to_nanoseconds(run.GetAdjustedRealTime(), run.time_unit);
         for (const auto& [name, value] : run.counters) kept.counters[name] = value.value;
-        kept_[run.benchmark_name()] = std::move(kept);
+        kept_[run.run_name.str()] = std::move(kept);
+        shown.push_back(run);
     }
-    ConsoleReporter::ReportRuns(runs);
+    ConsoleReporter::ReportRuns(shown);
 }
 
 std::optional<double> KeepingReporter::nanoseconds(std::string_view name) const {

@@ -141,10 +141,13 @@ Session::Session(const content::Content& content, std::string_view start) : stag
 }
 
 host::ObjectId Session::control(std::string_view name) const {
-    for (const host::ObjectId id : runtime_.top_level_objects()) {
-        if (runtime_.object(id)->name() == name) return id;
-    }
-    return {};
+    // A walk over the tree rather than a copy of the top-level list: the driver of the
+    // allocation count must not allocate itself.
+    host::ObjectId found{};
+    runtime_.for_each_object([&](const host::Object& object) {
+        if (found.is_null() && object.name() == name) found = object.id();
+    });
+    return found;
 }
 
 void Session::press_all() {
@@ -178,7 +181,12 @@ public:
 
     WalkResult run() {
         const std::uint64_t first_frame = host_.frame();
-        visit(std::string(host_.current_screen()));
+        const navigation::ScreenEntry* home = navigation::lookup(host_.current_screen());
+        if (home == nullptr) {
+            fail("the walk starts on a screen the catalogue does not have");
+            return std::move(result_);
+        }
+        visit(home->name);
         result_.frames = host_.frame() - first_frame;
         return std::move(result_);
     }
@@ -205,14 +213,17 @@ private:
         return host_.current_screen() == child || fail("the control " + std::string(child) + " did not open its screen");
     }
 
-    bool visit(const std::string& screen) {
+    // Names are the catalogue's own texts, which outlive every screen.
+    bool visit(std::string_view screen) {
         ++result_.screens;
         for (const std::string_view child : tree_.children(screen)) {
-            if (!open(child) || !visit(std::string(child))) return false;
+            if (!open(child) || !visit(child)) return false;
             host_.release_key(navigation::back_key);
             host_.run_frame(frame_time);
             ++result_.changes;
-            if (host_.current_screen() != screen) return fail("back from " + std::string(child) + " did not return to " + screen);
+            if (host_.current_screen() != screen) {
+                return fail("back from " + std::string(child) + " did not return to " + std::string(screen));
+            }
         }
         return true;
     }
