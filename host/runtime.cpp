@@ -441,7 +441,11 @@ void Runtime::collect_steppers(ObjectId id) {
     const Object* object = object_slot(id);
     if (object == nullptr) return;
     for (const auto& component : object->components_) {
-        if (component->stepping() == Stepping::EveryFrame) steppers_.push_back({component.get(), component->step_gate()});
+        if (component->stepping() != Stepping::EveryFrame) continue;
+        // An ungated component is gated by a flag that is always up: one test for all.
+        static constexpr bool always = true;
+        const bool* gate = component->step_gate();
+        steppers_.push_back({component.get(), gate != nullptr ? gate : &always});
     }
     for (ObjectId child : object->children_) collect_steppers(child);
 }
@@ -472,7 +476,7 @@ void Runtime::run_frame(float frame_time) {
     // frame is still in memory until the frame's operation ends, gate and all.
     for (std::size_t i = 0; i < steppers_.size(); ++i) {
         const Stepper& stepper = steppers_[i];
-        if (stepper.gate != nullptr && !*stepper.gate) continue;
+        if (!*stepper.gate) continue;
         if (stepper.component->alive_) stepper.component->step();
     }
 

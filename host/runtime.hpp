@@ -238,7 +238,7 @@ private:
 
     struct Stepper {
         Component* component;
-        const bool* gate; // see Component::step_gate
+        const bool* gate; // see Component::step_gate; never null
     };
     std::vector<Stepper> steppers_;
     bool steppers_dirty_ = true;
