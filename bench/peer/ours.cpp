@@ -4,8 +4,10 @@
 //
 //   peer_ours frame combined|split K    median component step and frame interval (ns)
 //   peer_ours change K                  median time from the request to the new screen's last creation (ns)
+//   peer_ours startup                   from main to the end of the first frame on the built-in content (ns)
 //
-// Prints "RESULT workload form K step_ns interval_ns" or "RESULT change - K change_ns".
+// Prints "RESULT frame FORM K step_ns interval_ns", "RESULT change - K change_ns" or
+// "RESULT startup - 0 ns".
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "bench/workloads.hpp"
+#include "content/default_content.hpp"
 
 namespace {
 
@@ -142,20 +145,35 @@ int changes(std::size_t k) {
     return 0;
 }
 
+// What a headless front end does before its first frame: the built-in content, its stage,
+// the runtime on its start screen, and one frame.
+int startup(Clock::time_point entered) {
+    const content::Content& builtin = content::default_content();
+    content::Stage stage(builtin);
+    host::Runtime host(&stage);
+    host.keep_record(false);
+    host.start(builtin.start);
+    host.run_frame(bench::frame_time);
+    std::printf("RESULT startup - 0 %.1f\n", nanoseconds(Clock::now() - entered));
+    return 0;
+}
+
 bool parse_count(std::string_view text, std::size_t& value) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc{} && end == text.data() + text.size() && value <= 100000;
 }
 
 int usage() {
-    std::fputs("usage: peer_ours frame combined|split K\n       peer_ours change K\n", stderr);
+    std::fputs("usage: peer_ours frame combined|split K\n       peer_ours change K\n       peer_ours startup\n", stderr);
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const Clock::time_point entered = Clock::now();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "startup") return startup(entered);
     std::size_t k = 0;
     if (args.size() == 3 && args[0] == "frame" && (args[1] == "combined" || args[1] == "split") &&
         parse_count(args[2], k)) {
