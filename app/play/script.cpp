@@ -226,15 +226,36 @@ Seconds parse_seconds(std::string_view text) {
 std::optional<std::uint64_t> covering_frames(float seconds, float frame_time) noexcept {
     if (!std::isfinite(seconds) || !std::isfinite(frame_time) || seconds < 0.0F || frame_time < 0.0F)
         return std::nullopt;
-    // The loader's own sum, step by step: the float32 total after n frames is not n * dt.
-    // The sum grows every step until it stops growing for good, which takes some 2^24 to 2^25
-    // steps at the most (when the frame time falls below half the sum's spacing), so the loop ends.
+    // The loader's own sum: the float32 total after n frames is not n * dt. Taking its steps one
+    // by one would take up to some 2^25 of them for one hold (a tiny frame time), so steps are
+    // counted instead where their size is known. Within one binade [2^(e-1), 2^e) of the sum
+    // every step that starts there adds the same amount, once one step has: a step adds dt
+    // rounded to the binade's spacing u, and only a tie depends on the sum, which then comes out
+    // even, and from an even sum every tie rounds the same way. Counted steps stop two spacings
+    // short of the binade's end, where rounding may reach into the next binade.
     float sum = 0.0F;
-    for (std::uint64_t frames = 1;; ++frames) {
+    std::uint64_t frames = 0;
+    for (;;) {
         const float next = sum + frame_time;
+        ++frames;
         if (next >= seconds) return frames;
-        if (next == sum) return std::nullopt;
+        if (next == sum) return std::nullopt; // the sum has stopped growing for good
+        const float before = sum;
         sum = next;
+        int exponent = 0;
+        (void)std::frexp(sum, &exponent);
+        const double top = std::ldexp(1.0, exponent);
+        if (static_cast<double>(before) < top / 2.0) continue; // that step came from below the binade
+        const double spacing = std::ldexp(1.0, exponent - 24);
+        const double step = static_cast<double>(sum + frame_time) - static_cast<double>(sum);
+        if (step <= 0.0) continue;
+        // All these values are multiples of the spacing below 2^e: exact in double.
+        const double room = std::floor((top - 2.0 * spacing - static_cast<double>(sum)) / step);
+        if (room < 1.0) continue;
+        const double needed = std::ceil((static_cast<double>(seconds) - static_cast<double>(sum)) / step);
+        if (needed <= room) return frames + static_cast<std::uint64_t>(needed);
+        sum = static_cast<float>(static_cast<double>(sum) + room * step);
+        frames += static_cast<std::uint64_t>(room);
     }
 }
 
