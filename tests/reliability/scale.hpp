@@ -3,17 +3,19 @@
 
 namespace screens_reliability {
 
+// GCC says so with __SANITIZE_ADDRESS__, clang with __has_feature (which GCC 12 lacks).
 #if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool sanitized = true;
+#define SCREENS_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-inline constexpr bool sanitized = true;
-#else
-inline constexpr bool sanitized = false;
+#define SCREENS_ADDRESS_SANITIZER 1
 #endif
-#else
-inline constexpr bool sanitized = false;
 #endif
+#ifndef SCREENS_ADDRESS_SANITIZER
+#define SCREENS_ADDRESS_SANITIZER 0
+#endif
+
+inline constexpr bool sanitized = SCREENS_ADDRESS_SANITIZER != 0;
 
 /// An instrumented, unoptimised build runs each step many times slower; it still runs every
 /// kind of case, only fewer of them.

@@ -1,7 +1,5 @@
 // Property tests: random storms of frames and input on the built-in content and on small
 // contents full of single-instance loaders; every rule holds after every frame.
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,35 +9,11 @@
 #include "content/binder.hpp"
 #include "content/default_content.hpp"
 #include "navigation/catalogue.hpp"
-#include "tests/reliability/scale.hpp"
+#include "tests/reliability/property.hpp"
 #include "tests/reliability/storm.hpp"
 
 namespace screens_reliability {
 namespace {
-
-// [SECTION] Running a property
-
-// The count of cases is this suite's own (thousands, fewer under the sanitizers), unless
-// RC_PARAMS names one: RC_PARAMS="max_success=100000" runs longer by hand, and
-// RC_PARAMS="seed=N" repeats the run that a failure names.
-template <class Testable>
-void check_property(const std::string& name, int successes, int max_size, Testable&& testable) {
-    rc::detail::TestParams params = rc::detail::configuration().testParams;
-    const char* given = std::getenv("RC_PARAMS");
-    const std::string options = given != nullptr ? given : "";
-    if (options.find("max_success") == std::string::npos) params.maxSuccess = scaled(successes);
-    if (options.find("max_size") == std::string::npos) params.maxSize = max_size;
-    rc::detail::TestMetadata metadata;
-    metadata.id = name;
-    metadata.description = name;
-    const rc::detail::TestResult result =
-        rc::detail::checkProperty(rc::detail::toProperty(std::forward<Testable>(testable)), metadata, params);
-    if (!result.template is<rc::detail::SuccessResult>()) {
-        std::ostringstream message;
-        rc::detail::printResultMessage(result, message);
-        ADD_FAILURE() << message.str() << "\nrun it again with RC_PARAMS=\"seed=" << params.seed << "\"";
-    }
-}
 
 // [SECTION] Generators
 
