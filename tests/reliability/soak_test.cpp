@@ -1,6 +1,7 @@
 // The soak: a million frames and more than 100,000 screen changes, walking the whole built-in
 // content again and again the way a user would, while the heap in use stays where it was.
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <string_view>
@@ -127,7 +128,10 @@ private:
 };
 
 TEST(Soak, HeapStaysFlatOverAMillionFramesOfWalkingEveryScreen) {
-    const std::uint64_t target_frames = static_cast<std::uint64_t>(scaled(1'000'000));
+    // SOAK_FRAMES=100000000 soaks longer by hand.
+    const char* asked = std::getenv("SOAK_FRAMES");
+    const std::uint64_t target_frames =
+        asked != nullptr ? std::strtoull(asked, nullptr, 10) : static_cast<std::uint64_t>(scaled(1'000'000));
     const std::uint64_t target_changes = static_cast<std::uint64_t>(scaled(100'000));
     const std::int64_t slack = largest_screen_heap();
 
