@@ -267,14 +267,17 @@ constexpr Words words_of(std::string_view s) noexcept {
 }
 
 constexpr std::uint64_t hash_words(const Words& w) noexcept {
-    return mix(w.a * 0x9E3779B97F4A7C15ULL ^ std::rotl(w.b * 0xC2B2AE3D27D4EB4FULL, 29) ^
-               std::rotl(w.c * 0x165667B19E3779F9ULL, 47) ^ w.n);
+    // One multiply to finish: every use below takes the top bits, which every input bit reaches.
+    const std::uint64_t h = w.a * 0x9E3779B97F4A7C15ULL ^ std::rotl(w.b * 0xC2B2AE3D27D4EB4FULL, 29) ^
+                            std::rotl(w.c * 0x165667B19E3779F9ULL, 47) ^ w.n;
+    return (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ULL;
 }
 
 /// Hash of a text of 3 to 24 bytes; every byte takes part.
 constexpr std::uint64_t hash_text(std::string_view s) noexcept { return hash_words(words_of(s)); }
 
-constexpr std::size_t bucket_of(std::uint64_t h) noexcept { return static_cast<std::size_t>(h % bucket_count); }
+constexpr std::size_t bucket_of(std::uint64_t h) noexcept { return static_cast<std::size_t>(h >> 55); }
+static_assert(bucket_count == std::size_t{1} << 9, "bucket_of takes the top 9 bits");
 constexpr std::size_t slot_of(std::uint64_t h, std::uint32_t displacement) noexcept {
     // h is mixed already: one multiply, and its top bits, place it well enough. Each multiply
     // less on this path is a few cycles less for every lookup.
