@@ -74,8 +74,11 @@ private:
         } else {
             const std::vector<content::Control> controls = stage_.controls(runtime_);
             if (!controls.empty()) target = controls[action.control % controls.size()].object;
-            if (target && seen_.size() < seen_limit) seen_.push_back(*target);
-            if (target && seen_.size() == seen_limit) seen_[action.control % seen_limit] = *target;
+            if (target && seen_.size() < seen_limit) {
+                seen_.push_back(*target);
+            } else if (target) {
+                seen_[action.control % seen_limit] = *target;
+            }
         }
         if (!target) return std::nullopt;
         switch (action.kind) {
