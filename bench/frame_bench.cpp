@@ -10,36 +10,26 @@ namespace {
 
 using bench::Carrying;
 
-void run_frames(benchmark::State& state, bench::Session& session, float frame_time, double components) {
+// N objects carrying one component each, stepped frame after frame with nothing changing.
+enum class Held : bool { No, Yes };
+
+void run_frames(benchmark::State& state, Carrying carrying, Held held) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const content::Content made = bench::synthetic_content(n, carrying);
+    bench::Session session(made, bench::synthetic_screen);
+    if (held == Held::Yes) session.press_all();
+    // Held, a frame time of 0 keeps the hold from ever completing; each step still adds and compares.
+    const float frame_time = held == Held::Yes ? 0.0F : bench::frame_time;
     host::Runtime& host = session.runtime();
     host.run_frame(frame_time); // the step list is made once, on the first frame
     for (auto _ : state) host.run_frame(frame_time);
-    bench::set_items(state, components);
+    bench::set_items(state, static_cast<double>(n));
     if (host.current_screen() != bench::synthetic_screen) state.SkipWithError("the screen changed during the run");
 }
 
-void frame_idle_hold_loaders(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const content::Content made = bench::synthetic_content(n, Carrying::HoldLoader);
-    bench::Session session(made, bench::synthetic_screen);
-    run_frames(state, session, bench::frame_time, static_cast<double>(n));
-}
-
-void frame_held_hold_loaders(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const content::Content made = bench::synthetic_content(n, Carrying::HoldLoader);
-    bench::Session session(made, bench::synthetic_screen);
-    session.press_all();
-    // A frame time of 0 keeps the hold from ever completing; each step still adds and compares.
-    run_frames(state, session, 0.0F, static_cast<double>(n));
-}
-
-void frame_back_handlers(benchmark::State& state) {
-    const auto n = static_cast<std::size_t>(state.range(0));
-    const content::Content made = bench::synthetic_content(n, Carrying::BackHandler);
-    bench::Session session(made, bench::synthetic_screen);
-    run_frames(state, session, bench::frame_time, static_cast<double>(n));
-}
+void frame_idle_hold_loaders(benchmark::State& state) { run_frames(state, Carrying::HoldLoader, Held::No); }
+void frame_held_hold_loaders(benchmark::State& state) { run_frames(state, Carrying::HoldLoader, Held::Yes); }
+void frame_back_handlers(benchmark::State& state) { run_frames(state, Carrying::BackHandler, Held::No); }
 
 void frame_largest_builtin_screen(benchmark::State& state) {
     bench::Session session(content::default_content(), bench::largest_builtin_screen());
