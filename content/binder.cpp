@@ -1,7 +1,9 @@
 // Binding content to the registry: every name is checked once, at load, and resolved.
 #include "content/binder.hpp"
 
-#include <set>
+#include <array>
+#include <charconv>
+#include <unordered_set>
 
 #include "links/link_loaders.hpp"
 #include "navigation/catalogue.hpp"
@@ -34,81 +36,107 @@ public:
         if (!content.screens.contains(content.start))
             error("start", "the start screen " + in_quotes(content.start) + " is not one of the screens");
         for (auto& [screen, objects] : content.screens) {
-            const JsonPath path = "screens." + screen;
-            if (!navigation::contains(screen)) error(path, in_quotes(screen) + " is no screen name of the catalogue");
+            path_.assign("screens.").append(screen);
+            if (!navigation::contains(screen)) error(path_, in_quotes(screen) + " is no screen name of the catalogue");
             screen_ = screen;
             names_.clear();
-            for (std::size_t i = 0; i < objects.size(); ++i) bind_object(objects[i], path + index(i));
+            for (std::size_t i = 0; i < objects.size(); ++i) {
+                const Into into(path_, "", i);
+                bind_object(objects[i]);
+            }
         }
         return std::move(found_);
     }
 
 private:
-    static std::string index(std::size_t i) { return "[" + std::to_string(i) + "]"; }
+    // The path of what is being bound grows and shrinks with the walk in one string: a path
+    // of its own is made only where there is something to report.
+    class Into {
+    public:
+        Into(std::string& path, std::string_view key, std::size_t i) : path_(path), size_(path.size()) {
+            std::array<char, 24> digits{};
+            const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), i).ptr;
+            path_.append(key).append(1, '[').append(digits.data(), end).append(1, ']');
+        }
+        Into(const Into&) = delete;
+        Into& operator=(const Into&) = delete;
+        ~Into() { path_.resize(size_); }
+
+    private:
+        std::string& path_;
+        std::size_t size_;
+    };
+
+    [[nodiscard]] JsonPath at(std::string_view key) const { return path_ + std::string(key); }
 
     void error(JsonPath path, std::string message) {
         found_.push_back(Diagnostic{Severity::Error, std::move(path), std::move(message)});
     }
 
-    void bind_object(ObjectSpec& object, const JsonPath& path) {
+    void bind_object(ObjectSpec& object) {
         if (!is_object_name(object.name)) {
-            error(path + ".name", "the object name " + in_quotes(object.name) +
-                                      " must be 1 to 64 letters, digits, '_', '-' or '.'");
+            error(at(".name"), "the object name " + in_quotes(object.name) +
+                                   " must be 1 to 64 letters, digits, '_', '-' or '.'");
         } else if (!names_.insert(object.name).second) {
-            error(path + ".name", "a second object named " + in_quotes(object.name) + " on screen " + in_quotes(screen_) +
-                                      "; object names are unique on their screen, children included");
+            error(at(".name"), "a second object named " + in_quotes(object.name) + " on screen " + in_quotes(screen_) +
+                                   "; object names are unique on their screen, children included");
         }
         for (std::size_t i = 0; i < object.components.size(); ++i) {
-            bind_component(object.components[i], path + ".components" + index(i));
+            const Into into(path_, ".components", i);
+            bind_component(object.components[i]);
         }
         for (std::size_t i = 0; i < object.components.size(); ++i) {
             ComponentSpec& component = object.components[i];
             if (!component.on_long_click || component.resolved == nullptr) continue;
             auto& list = *component.on_long_click;
+            const Into into_component(path_, ".components", i);
             for (std::size_t k = 0; k < list.size(); ++k) {
-                bind_call(list[k], object, path + ".components" + index(i) + ".onLongClick" + index(k));
+                const Into into(path_, ".onLongClick", k);
+                bind_call(list[k], object);
             }
         }
         for (std::size_t k = 0; k < object.activate.size(); ++k) {
-            bind_call(object.activate[k], object, path + ".activate" + index(k));
+            const Into into(path_, ".activate", k);
+            bind_call(object.activate[k], object);
         }
         for (std::size_t i = 0; i < object.children.size(); ++i) {
-            bind_object(object.children[i], path + ".children" + index(i));
+            const Into into(path_, ".children", i);
+            bind_object(object.children[i]);
         }
     }
 
-    void bind_component(ComponentSpec& component, const JsonPath& path) {
+    void bind_component(ComponentSpec& component) {
         auto found = registry_.lookup(component.class_name);
         if (!found) {
-            error(path + ".class", escaped(found.error));
+            error(at(".class"), escaped(found.error));
             return;
         }
         component.resolved = found.value;
         if (component.on_long_click && component.resolved->long_click == nullptr) {
-            error(path + ".onLongClick", "class " + in_quotes(component.class_name) +
-                                             " has no onLongClick setting; only hold loaders have one");
+            error(at(".onLongClick"), "class " + in_quotes(component.class_name) +
+                                          " has no onLongClick setting; only hold loaders have one");
         }
         if (component.dont_destroy && component.resolved->dont_destroy == nullptr) {
-            error(path + ".dontDestroy", "class " + in_quotes(component.class_name) +
-                                             " has no dontDestroy setting; only single-instance classes have one");
+            error(at(".dontDestroy"), "class " + in_quotes(component.class_name) +
+                                          " has no dontDestroy setting; only single-instance classes have one");
         }
     }
 
-    void bind_call(Binding& binding, const ObjectSpec& object, const JsonPath& path) {
+    void bind_call(Binding& binding, const ObjectSpec& object) {
         for (std::size_t i = 0; i < object.components.size(); ++i) {
             const ComponentSpec& component = object.components[i];
             if (component.class_name != binding.class_name) continue;
             if (component.resolved == nullptr) return; // its class error is reported already
             auto op = host::ClassRegistry::lookup_operation(*component.resolved, binding.operation);
             if (!op) {
-                error(path, escaped(op.error));
+                error(path_, escaped(op.error));
                 return;
             }
             binding.component = i;
             binding.resolved = op.value;
             return;
         }
-        error(path, "the binding " + in_quotes(binding.class_name + "." + binding.operation) +
+        error(path_, "the binding " + in_quotes(binding.class_name + "." + binding.operation) +
                         " names no component of this object; the object carries no " +
                         in_quotes(binding.class_name));
     }
@@ -116,7 +144,9 @@ private:
     const host::ClassRegistry& registry_;
     std::vector<Diagnostic> found_;
     std::string screen_;
-    std::set<std::string, std::less<>> names_;
+    std::string path_;
+    // Views of the names in the content, which outlives the binding.
+    std::unordered_set<std::string_view> names_;
 };
 
 } // namespace
