@@ -23,12 +23,13 @@ ClassRegistry::ClassRegistry(std::initializer_list<std::span<const ClassInfo>> t
     const auto same = std::adjacent_find(sorted_.begin(), sorted_.end(),
                                          [](auto* a, auto* b) { return a->name == b->name; });
     detail::expect(same == sorted_.end(), "ClassRegistry: two classes share one name");
+    by_name_.reserve(sorted_.size());
+    for (const ClassInfo* cls : sorted_) by_name_.emplace(cls->name, cls);
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const noexcept {
-    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name,
-                               [](const ClassInfo* cls, std::string_view n) { return cls->name < n; });
-    return it != sorted_.end() && (*it)->name == name ? *it : nullptr;
+    const auto it = by_name_.find(name);
+    return it == by_name_.end() ? nullptr : it->second;
 }
 
 Found<ClassInfo> ClassRegistry::lookup(std::string_view name) const {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/component.hpp"
@@ -105,6 +106,8 @@ public:
 
 private:
     std::vector<const ClassInfo*> sorted_;
+    // Content names a class for every component it makes: a hash, not a search of 1130 names.
+    std::unordered_map<std::string_view, const ClassInfo*> by_name_;
 };
 
 } // namespace host
