@@ -1,4 +1,4 @@
-// Fuzz target: catalogue membership and lookup, with any bytes.
+// Fuzz target: catalogue membership and lookup, and the class registry's, with any bytes.
 #include "fuzz/target.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

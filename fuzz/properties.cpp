@@ -134,8 +134,21 @@ Verdict command_holds(const app::play::Command& command, float& frame_time) {
 
 } // namespace
 
+// The classes that content names, found by hash: they agree with a search through the list.
+Verdict class_lookup_agrees(std::string_view text) {
+    const host::ClassRegistry& registry = content::class_registry();
+    const host::ClassInfo* expected = nullptr;
+    for (const host::ClassInfo* cls : registry.classes()) {
+        if (cls->name == text) expected = cls;
+    }
+    if (registry.find(text) != expected) return "the class registry and the plain search disagree";
+    if (static_cast<bool>(registry.lookup(text)) != (expected != nullptr)) return "registry lookup and find disagree";
+    return std::nullopt;
+}
+
 Verdict catalogue_property(std::string_view text) {
     if (auto broken = lookup_agrees(text)) return broken;
+    if (auto broken = class_lookup_agrees(text)) return broken;
     // Every prefix by whole groups too: near-misses of real names.
     for (std::string_view prefix = navigation::prefix_of(text); !prefix.empty(); prefix = navigation::prefix_of(prefix)) {
         if (auto broken = lookup_agrees(prefix)) return broken;

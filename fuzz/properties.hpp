@@ -11,7 +11,8 @@ namespace screens_fuzz {
 /// A broken property, or nothing. Each text is taken as it is: any bytes.
 using Verdict = std::optional<std::string>;
 
-/// The catalogue's lookup and membership agree with a plain search through all screens.
+/// The catalogue's lookup and membership agree with a plain search through all screens, and
+/// the class registry's with one through all classes.
 [[nodiscard]] Verdict catalogue_property(std::string_view text);
 
 /// The content reader reads the text, or says why not in messages that are safe to print; what
