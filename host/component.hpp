@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
 #include "host/handle.hpp"
 
@@ -34,6 +35,11 @@ public:
     /// next ones of this thread instead of going back to the general allocator each time.
     static void* operator new(std::size_t size);
     static void operator delete(void* memory, std::size_t size) noexcept;
+    /// A component aligned beyond the pool's 16 bytes goes to the general allocator.
+    static void* operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
+    static void operator delete(void* memory, std::size_t /*size*/, std::align_val_t alignment) noexcept {
+        ::operator delete(memory, alignment);
+    }
 
     /// The creation-time operation: run once by the host, after the component was added
     /// (for a whole screen: after every component of the screen was constructed).
