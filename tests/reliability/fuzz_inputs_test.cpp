@@ -1,6 +1,6 @@
-// The fuzz targets' properties on their seed corpora and on every input that a fuzzer once
-// failed on (findings/TARGET/), in the regular suite: a fix that comes undone shows here, in
-// both builds, without a fuzzing run.
+// The fuzz targets' properties on their seed corpora (the table of bad content too) and on
+// every input that a fuzzer once failed on (findings/TARGET/), in the regular suite: a fix
+// that comes undone shows here, in both builds, without a fuzzing run.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -24,7 +24,9 @@ std::string bytes_of(const fs::path& file) {
 
 std::vector<fs::path> inputs_of(const std::string& target) {
     std::vector<fs::path> files;
-    for (const fs::path& folder : {fs::path(FUZZ_CORPUS) / target, fs::path(FUZZ_FINDINGS) / target}) {
+    std::vector<fs::path> folders = {fs::path(FUZZ_CORPUS) / target, fs::path(FUZZ_FINDINGS) / target};
+    if (target == "content") folders.emplace_back(BAD_CONTENT);
+    for (const fs::path& folder : folders) {
         if (!fs::is_directory(folder)) continue;
         for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
             if (entry.is_regular_file()) files.push_back(entry.path());

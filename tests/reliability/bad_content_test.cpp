@@ -1,0 +1,151 @@
+// A table of bad content, one small fixture a fault (bad_content/): `screens check` and
+// `screens play` each give the fault's own message at its place, check exits 1 and play 2,
+// and play runs nothing.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "app/cli/cli.hpp"
+#include "content/reader.hpp"
+
+namespace screens_reliability {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+Output screens(const std::vector<std::string>& args) {
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = app::cli::run(views, in, out, err);
+    return Output{status, out.str(), err.str()};
+}
+
+/// A folder for the documents too large to keep as fixtures, and for the script; gone after.
+class Scratch {
+public:
+    Scratch() : path_(fs::temp_directory_path() / ("screens-bad-content-" + std::to_string(::getpid()))) {
+        fs::create_directories(path_);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    [[nodiscard]] std::string write(const std::string& name, const std::string& text) const {
+        const fs::path file = path_ / name;
+        std::ofstream(file, std::ios::binary) << text;
+        return file.string();
+    }
+
+private:
+    fs::path path_;
+};
+
+struct Fault {
+    const char* fixture; ///< in bad_content/, without ".json"
+    std::string message; ///< the one line after "FILE: "
+};
+
+void expect_refused(const std::string& file, const std::string& message, const std::string& script) {
+    const std::string line = file + ": " + message + "\n";
+    const Output checked = screens({"check", file});
+    EXPECT_EQ(checked.status, app::cli::exit_failure);
+    EXPECT_EQ(checked.out, line + file + ": 1 error, 0 warnings\n");
+    EXPECT_EQ(checked.err, "");
+    const Output played = screens({"play", "--content", file, script});
+    EXPECT_EQ(played.status, app::cli::exit_usage);
+    EXPECT_EQ(played.err, line);
+    EXPECT_EQ(played.out, "") << "play ran on content it refused";
+}
+
+TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
+    const Scratch scratch;
+    const std::string script = scratch.write("script", "frames 1\n");
+    const std::vector<Fault> faults = {
+        {"not_json", "error: line 1, column 1: syntax error while parsing value - invalid literal; last read: 'h'"},
+        {"truncated", "error: line 3, column 1: syntax error while parsing value - unexpected end of input; expected "
+                      "'[', '{', or a literal"},
+        // Wrong types, level by level.
+        {"document_not_an_object", "error: a content document is an object with the keys 'start' and 'screens', not a list"},
+        {"screens_not_an_object",
+         "screens: error: 'screens' must be an object of screen name to list of objects, not a list"},
+        {"start_not_a_string", "start: error: the start screen must be a string, not the number 7"},
+        {"screen_not_a_list", "screens.main_menu: error: a screen must be a list of objects, not an object"},
+        {"object_not_an_object",
+         "screens.main_menu[0]: error: an object on a screen must be a JSON object with a 'name', not the string \"exit\""},
+        {"name_not_a_string", "screens.main_menu[0].name: error: the object name must be a string, not true"},
+        {"label_not_a_string", "screens.main_menu[0].label: error: the label must be a string, not a list"},
+        {"components_not_a_list", "screens.main_menu[0].components: error: 'components' must be a list, not an object"},
+        {"component_not_an_object", "screens.main_menu[0].components[0]: error: a component must be a JSON object with "
+                                    "a 'class', not the string \"Exit\""},
+        {"class_not_a_string", "screens.main_menu[0].components[0].class: error: the class name must be a string, not null"},
+        {"on_long_click_not_a_list", "screens.main_menu[0].components[0].onLongClick: error: 'onLongClick' must be a "
+                                     "list, not the string \"Loader_ltr_01.Load_ltr_01\""},
+        {"binding_not_a_string",
+         "screens.main_menu[0].components[0].onLongClick[0]: error: a binding must be a string, not an object"},
+        {"dont_destroy_not_a_boolean", "screens.main_menu[0].components[0].dontDestroy: error: 'dontDestroy' must be "
+                                       "true or false, not the string \"yes\""},
+        {"activate_not_a_list", "screens.main_menu[0].activate: error: 'activate' must be a list, not the string "
+                                "\"Loader_info.Load_info\""},
+        {"children_not_a_list", "screens.main_menu[0].children: error: 'children' must be a list, not the number 3"},
+        // Unknown keys, at each level that has keys.
+        {"unknown_key_in_the_document",
+         "version: error: unknown key 'version'; a content document has only the keys 'start' and 'screens'"},
+        {"unknown_key_in_an_object", "screens.main_menu[0].lable: error: unknown key 'lable'; an object has only the "
+                                     "keys 'name', 'label', 'components', 'activate' and 'children' (did you mean "
+                                     "'label'?)"},
+        {"unknown_key_in_a_component", "screens.main_menu[0].components[0].dontdestroy: error: unknown key "
+                                       "'dontdestroy'; a component has only the keys 'class', 'onLongClick' and "
+                                       "'dontDestroy' (did you mean 'dontDestroy'?)"},
+        // Names that bind to nothing, or to the wrong thing.
+        {"unknown_class", "screens.main_menu[0].components[0].class: error: no component class is named 'Loader_ltr_04'"},
+        {"unknown_operation",
+         "screens.main_menu[0].activate[0]: error: class 'Loader_info' has no operation 'Load' (it has: Load_info)"},
+        {"binding_to_another_class_operation", "screens.main_menu[0].activate[0]: error: class 'Loader_info' has no "
+                                               "operation 'Load_love' (it has: Load_info)"},
+        {"on_long_click_on_a_tap_loader", "screens.main_menu[0].components[0].onLongClick: error: class 'Loader_info' "
+                                          "has no onLongClick setting; only hold loaders have one"},
+        {"dont_destroy_on_a_plain_class", "screens.main_menu[0].components[0].dontDestroy: error: class "
+                                          "'Loader_ltr_01' has no dontDestroy setting; only single-instance classes "
+                                          "have one"},
+        {"screen_key_no_catalogue_name", "screens.Main_Menu: error: 'Main_Menu' is no screen name of the catalogue"},
+        {"duplicate_object_names", "screens.main_menu[1].name: error: a second object named 'exit' on screen "
+                                   "'main_menu'; object names are unique on their screen, children included"},
+        {"start_missing_from_screens", "start: error: the start screen 'info' is not one of the screens"},
+        // Documents refused before they are parsed, and bytes that are no text.
+        {"nesting_65_deep", "error: line 1, column 65: lists and objects nest deeper than 64 levels; the document is "
+                            "not read"},
+        {"invalid_utf8", "error: line 1, column 57: invalid UTF-8: byte 0xC3 begins a 2-byte character, but byte "
+                         "0x28 does not continue it"},
+        {"nul_byte_inside_a_name", "screens.main_menu[0].name: error: the object name \"ex\\u0000it\" contains a NUL "
+                                   "character (\\u0000) at byte 2"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.fixture);
+        expect_refused(std::string(BAD_CONTENT) + "/" + fault.fixture + ".json", fault.message, script);
+    }
+    // One byte over the limit is refused before it is read as JSON: too large to keep as a file.
+    SCOPED_TRACE("16 MiB and one byte");
+    const std::string large = scratch.write("large.json", std::string(content::max_document_size + 1, ' '));
+    expect_refused(large, "error: the document has 16777217 bytes; a content document may have at most 16777216 bytes (16 MiB)",
+                   script);
+}
+
+} // namespace
+} // namespace screens_reliability
