@@ -4,15 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "navigation/loader_bases.hpp"
+#include "navigation/loaders.hpp"
 
 namespace app::window {
-namespace {
-
-// The class that content binds the back key's quit to.
-constexpr std::string_view exit_class = "Exit";
-
-} // namespace
 
 float ui_scale(float dots_per_inch) noexcept {
     constexpr float desktop = 2.0F;
@@ -43,7 +37,6 @@ ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& ho
         for (std::size_t i = 0; i < described; ++i) {
             const host::ClassInfo* cls = spec->components[i].resolved;
             if (cls == nullptr) continue;
-            quits = quits || cls->name == exit_class;
             if (cls->hold_state != nullptr) {
                 button.hold = true;
                 const host::HoldState state = cls->hold_state(object->component(i));
@@ -54,10 +47,11 @@ ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& ho
                 }
             }
         }
-        for (std::size_t i = 0; i < object->component_count() && back_to.empty(); ++i) {
-            if (const auto* back = dynamic_cast<const navigation::BackHandler*>(&object->component(i))) {
-                back_to = navigation::entry(back->target()).name;
-            }
+        for (std::size_t i = 0; i < object->component_count(); ++i) {
+            const host::Component& component = object->component(i);
+            quits = quits || dynamic_cast<const navigation::Exit*>(&component) != nullptr;
+            const auto* back = dynamic_cast<const navigation::BackHandler*>(&component);
+            if (back != nullptr && back_to.empty()) back_to = navigation::entry(back->target()).name;
         }
         if (button.hold || !object->on_activate().empty()) view.buttons.push_back(button);
     }
