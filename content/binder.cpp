@@ -5,6 +5,7 @@
 #include <charconv>
 #include <unordered_set>
 
+#include "content/utf8.hpp"
 #include "links/link_loaders.hpp"
 #include "navigation/catalogue.hpp"
 #include "navigation/classes.hpp"
@@ -155,38 +156,15 @@ std::vector<Diagnostic> bind(Content& content, const host::ClassRegistry& regist
     return Binder(registry).run(content);
 }
 
-namespace {
-
-/// The length of the UTF-8 character that starts at `at`, or 0 where the bytes are none.
-std::size_t utf8_length(std::string_view text, std::size_t at) noexcept {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    if (lead < 0x80) {
-        length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-    }
-    if (length == 0 || at + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((static_cast<unsigned char>(text[at + k]) & 0xC0U) != 0x80U) return 0;
-    }
-    return length;
-}
-
-} // namespace
-
 std::string escaped(std::string_view text) {
     static constexpr char hex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        const std::size_t length = utf8_length(text, i);
-        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+        const detail::Utf8 character = detail::utf8_at(text, i);
+        const std::size_t length = character.length;
+        if (!character.problem.empty() || byte < 0x20 || byte == 0x7F) {
             // A control byte, or a byte that is no UTF-8 (a message may quote a cut-off character).
             out += "\\x";
             out += hex[byte >> 4];
@@ -201,7 +179,7 @@ std::string escaped(std::string_view text) {
         } else {
             out.append(text.substr(i, length));
         }
-        i += length == 0 ? 1 : length;
+        i += length;
     }
     return out;
 }

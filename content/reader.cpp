@@ -23,6 +23,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/utf8.hpp"
+
 namespace content {
 namespace {
 
@@ -34,6 +36,10 @@ using Json = nlohmann::ordered_json;
 using Order = std::vector<std::size_t>;
 
 /// A position past every real one, for a key that the document does not have.
+using detail::hex_byte;
+using detail::Utf8;
+using detail::utf8_at;
+
 constexpr std::size_t absent = static_cast<std::size_t>(-1);
 
 bool is_plain_key(std::string_view key) noexcept {
@@ -113,44 +119,6 @@ struct TextPosition {
 
 std::string line_and_column(TextPosition at) {
     return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
-}
-
-std::string hex_byte(unsigned char byte) {
-    std::array<char, 5> text{};
-    std::snprintf(text.data(), text.size(), "0x%02X", static_cast<unsigned>(byte));
-    return text.data();
-}
-
-/// The length of the UTF-8 character at text[i], or why there is none.
-struct Utf8 {
-    std::size_t length = 1;
-    std::string problem;
-};
-
-Utf8 utf8_at(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) return {};
-    if (lead < 0xC0) return {1, "byte " + hex_byte(lead) + " continues a character that has not begun"};
-    if (lead < 0xC2) return {1, "byte " + hex_byte(lead) + " begins an overlong encoding"};
-    if (lead > 0xF4) return {1, "byte " + hex_byte(lead) + " never occurs in UTF-8"};
-    const std::size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    if (i + length > text.size()) {
-        return {1, "the document ends inside the character that byte " + hex_byte(lead) + " begins"};
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0U) != 0x80U) {
-            return {1, "byte " + hex_byte(lead) + " begins a " + std::to_string(length) +
-                           "-byte character, but byte " + hex_byte(next) + " does not continue it"};
-        }
-    }
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if ((lead == 0xE0 && second < 0xA0) || (lead == 0xF0 && second < 0x90)) {
-        return {1, "an overlong encoding beginning with byte " + hex_byte(lead)};
-    }
-    if (lead == 0xED && second >= 0xA0) return {1, "an encoded UTF-16 surrogate (U+D800 to U+DFFF)"};
-    if (lead == 0xF4 && second >= 0x90) return {1, "a code point beyond U+10FFFF"};
-    return {length, {}};
 }
 
 /// What makes the text no document to parse: nesting too deep, or a byte that is no UTF-8.
