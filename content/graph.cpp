@@ -2,6 +2,7 @@
 #include "content/graph.hpp"
 
 #include <functional>
+#include <map>
 #include <set>
 
 #include "links/link_loaders.hpp"
@@ -161,21 +162,44 @@ std::vector<ScreenMoves> navigation_moves(const Content& content) {
     return all;
 }
 
-std::string write_dot(const Content& content) {
-    const std::vector<ScreenMoves> all = navigation_moves(content);
+namespace {
+
+/// The screens that a drawing shows. The whole graph shows every screen of the content.
+struct Part {
+    std::string title;                                ///< added to the legend; empty for the whole graph
+    std::optional<std::set<std::string_view>> shown;  ///< none: every screen
+    std::map<std::string_view, std::size_t> further;  ///< at the depth limit: the moves that lead on
+
+    [[nodiscard]] bool shows(std::string_view screen) const { return !shown || shown->contains(screen); }
+};
+
+bool opens_screen(const Move& move) noexcept { return move.reach == Reach::Screen && move.gesture != Gesture::Back; }
+
+std::string dot(const Content& content, const std::vector<ScreenMoves>& all, const Part& part) {
     std::string out =
         "// The navigation graph of the screen content; draw it with Graphviz: dot -Tsvg > graph.svg\n"
         "digraph screens {\n"
         "  graph [rankdir=LR, labelloc=t, fontname=\"Helvetica\",\n"
-        "         label=\"tap: plain arrow   hold: bold blue arrow   back key: dashed\"];\n"
+        "         label=\"" +
+        (part.title.empty() ? std::string() : dot_escaped(part.title) + "\\n") +
+        "tap: plain arrow   hold: bold blue arrow   back key: dashed\"];\n"
         "  node [shape=box, style=rounded, fontname=\"Helvetica\"];\n"
         "  edge [fontname=\"Helvetica\", fontsize=10];\n";
     for (const ScreenMoves& moves : all) {
+        if (!part.shows(moves.screen)) continue;
+        std::vector<std::string> attributes;
+        if (moves.screen == content.start) attributes.emplace_back("peripheries=2");
+        if (const auto further = part.further.find(moves.screen); further != part.further.end()) {
+            attributes.push_back("label=" + dot_label(moves.screen, "(" + std::to_string(further->second) +
+                                                                        (further->second == 1 ? " move leads" : " moves lead") +
+                                                                        " further)"));
+        }
         out += "  " + dot_id(moves.screen);
-        if (moves.screen == content.start) out += " [peripheries=2]";
-        out += ";\n";
+        for (std::size_t i = 0; i < attributes.size(); ++i) out += (i == 0 ? " [" : ", ") + attributes[i];
+        out += attributes.empty() ? ";\n" : "];\n";
     }
     std::set<std::string_view> missing;
+    std::set<std::string_view> outside;
     std::set<std::string_view> linked;
     bool quits = false;
     auto edge = [&](std::string_view from, const Move& move) {
@@ -184,7 +208,11 @@ std::string write_dot(const Content& content) {
         switch (move.reach) {
         case Reach::Screen:
             line += dot_id(move.target);
-            if (!content.screens.contains(move.target)) missing.insert(move.target);
+            if (!content.screens.contains(move.target)) {
+                missing.insert(move.target);
+            } else if (!part.shows(move.target)) {
+                outside.insert(move.target);
+            }
             break;
         case Reach::Link:
             line += link_node(move.target);
@@ -206,12 +234,20 @@ std::string write_dot(const Content& content) {
         out += line + ";\n";
     };
     for (const ScreenMoves& moves : all) {
-        for (const Move& move : moves.moves) edge(moves.screen, move);
+        if (!part.shows(moves.screen)) continue;
+        for (const Move& move : moves.moves) {
+            // Only the screens at the depth limit have moves to screens that are not shown.
+            if (!opens_screen(move) || part.shows(move.target)) edge(moves.screen, move);
+        }
         if (moves.back) edge(moves.screen, *moves.back);
     }
     for (std::string_view screen : missing) {
         out += "  " + dot_id(screen) + " [color=red, fontcolor=red, style=\"rounded,dashed\", label=" +
                dot_label(screen, "(not in this content)") + "];\n";
+    }
+    for (std::string_view screen : outside) {
+        out += "  " + dot_id(screen) + " [color=gray60, fontcolor=gray40, style=\"rounded,dotted\", label=" +
+               dot_label(screen, "(outside this part)") + "];\n";
     }
     for (std::string_view name : linked) {
         const LinkLoader* loader = nullptr;
@@ -224,6 +260,42 @@ std::string write_dot(const Content& content) {
     if (quits) out += "  \"quit\" [shape=circle, style=\"\"];\n";
     out += "}\n";
     return out;
+}
+
+} // namespace
+
+std::string write_dot(const Content& content) { return dot(content, navigation_moves(content), Part{}); }
+
+std::optional<std::string> write_dot(const Content& content, std::string_view from, std::optional<std::size_t> depth) {
+    if (!content.screens.contains(from)) return std::nullopt;
+    const std::vector<ScreenMoves> all = navigation_moves(content);
+    std::map<std::string_view, const ScreenMoves*> by_screen;
+    for (const ScreenMoves& moves : all) by_screen.emplace(moves.screen, &moves);
+    Part part;
+    part.title = "the part under " + std::string(from) +
+                 (depth ? ", " + std::to_string(*depth) + (*depth == 1 ? " move" : " moves") + " deep" : std::string());
+    std::set<std::string_view>& shown = part.shown.emplace();
+    // Breadth first, so that each screen is shown at its least depth.
+    std::vector<std::string_view> level{by_screen.find(from)->first};
+    shown.insert(level.front());
+    for (std::size_t at = 0; !level.empty(); ++at) {
+        std::vector<std::string_view> next;
+        for (std::string_view screen : level) {
+            const auto moves = by_screen.find(screen);
+            if (moves == by_screen.end()) continue; // a screen that the content lacks has no moves
+            for (const Move& move : moves->second->moves) {
+                if (!opens_screen(move) || shown.contains(move.target)) continue;
+                if (depth && at == *depth) {
+                    ++part.further[screen];
+                    continue;
+                }
+                shown.insert(move.target);
+                next.push_back(move.target);
+            }
+        }
+        level = std::move(next);
+    }
+    return dot(content, all, part);
 }
 
 } // namespace content

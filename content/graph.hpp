@@ -56,4 +56,12 @@ struct ScreenMoves {
 /// nodes of their own, and screens that the content lacks drawn red.
 [[nodiscard]] std::string write_dot(const Content& content);
 
+/// The part of the graph under one screen, as DOT: the screens that taps and holds reach from
+/// `from` in at most `depth` moves (without a depth, all that they reach), with every move of
+/// those screens. A back key that leaves the part ends at a grey node of its screen; a screen
+/// at the depth limit says how many of its moves lead further. nullopt when the content has no
+/// screen `from`.
+[[nodiscard]] std::optional<std::string> write_dot(const Content& content, std::string_view from,
+                                                   std::optional<std::size_t> depth = std::nullopt);
+
 } // namespace content

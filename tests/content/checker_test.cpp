@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -161,13 +162,56 @@ TEST_F(Graph, DrawsTapsHoldsBacksLinksAndMissingScreens) {
     EXPECT_EQ(dot.substr(dot.size() - 2), "}\n");
 }
 
+TEST(GraphPart, ShowsTheScreensUnderOneScreenAndMarksWhatLeadsOut) {
+    // main_menu -> ltr_00 -> ltr_01 => ltr_02 (a hold), and ltr_00 opens info too.
+    const content::Content chain = read(
+        R"("main_menu": [)" + exit_object + ", " + tap("ltr_00") + R"(], "ltr_00": [)" + back_to("main_menu") + ", " +
+        tap("ltr_01") + ", " + tap("info") + R"(], "ltr_01": [)" + back_to("ltr_00") + ", " + hold("ltr_02") +
+        R"(], "info": [)" + back_to("ltr_00") + R"(], "ltr_02": [)" + back_to("ltr_01") + "]");
+    struct Row {
+        const char* fault;
+        std::optional<std::size_t> depth;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const std::string outside_main_menu =
+        R"x(  "main_menu" [color=gray60, fontcolor=gray40, style="rounded,dotted", label="main_menu\n(outside this part)"];)x";
+    const std::vector<Row> rows = {
+        {"without a depth, everything that taps and holds reach",
+         std::nullopt,
+         {R"(label="the part under ltr_00\ntap: plain)", "  \"ltr_00\" -> \"ltr_01\";\n",
+          "  \"ltr_01\" -> \"ltr_02\" [style=bold, color=blue];\n", "  \"ltr_02\" -> \"ltr_01\" [style=dashed",
+          "  \"ltr_00\" -> \"main_menu\" [style=dashed", outside_main_menu},
+         {"\"main_menu\" -> ", "\"main_menu\";\n", "further"}},
+        {"a depth stops the walk and counts what leads on",
+         1,
+         {R"(label="the part under ltr_00, 1 move deep\ntap: plain)",
+          R"x(  "ltr_01" [label="ltr_01\n(1 move leads further)"];)x", "  \"info\";\n", "  \"info\" -> \"ltr_00\" [style=dashed"},
+         {"\"ltr_02\"", "\"main_menu\" -> "}},
+        {"depth 0 is the screen alone",
+         0,
+         {R"x(  "ltr_00" [label="ltr_00\n(2 moves lead further)"];)x", outside_main_menu},
+         {"\"ltr_01\"", "\"info\""}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        const std::optional<std::string> dot = content::write_dot(chain, "ltr_00", row.depth);
+        ASSERT_TRUE(dot.has_value());
+        for (const std::string& line : row.present) EXPECT_NE(dot->find(line), std::string::npos) << line << "\n" << *dot;
+        for (const std::string& line : row.absent) EXPECT_EQ(dot->find(line), std::string::npos) << line << "\n" << *dot;
+    }
+    EXPECT_FALSE(content::write_dot(chain, "love").has_value());
+    EXPECT_FALSE(content::write_dot(chain, "no such screen").has_value());
+}
+
 TEST_F(Graph, GraphvizReadsTheDefaultContentsGraph) {
     if (std::system("command -v dot > /dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz's dot is not installed";
     const auto path = std::filesystem::temp_directory_path() / ("screens-" + std::to_string(::getpid()) + "-graph-test.dot");
-    for (const content::Content* c : {&small, &content::default_content()}) {
+    for (const std::string& dot : {content::write_dot(small), content::write_dot(content::default_content()),
+                                   content::write_dot(content::default_content(), "ltr_00", 2).value_or("")}) {
         {
             std::ofstream file(path);
-            file << content::write_dot(*c);
+            file << dot;
         }
         const std::string command = "dot -Tsvg " + path.string() + " -o /dev/null";
         EXPECT_EQ(std::system(command.c_str()), 0);
