@@ -14,6 +14,12 @@ std::string_view to_string(LogLevel level) noexcept {
     return "info";
 }
 
+std::string bad_frame_time_message(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return "frame time " + std::string(text) + " is not a finite non-negative number; the frame ran with 0";
+}
+
 std::string trace_line(const Event& event) {
     std::string line = std::to_string(event.frame);
     auto add = [&](std::string_view part) {
@@ -27,14 +33,7 @@ std::string trace_line(const Event& event) {
     case EventKind::Link: add("link"); add(event.text); break;
     case EventKind::Log: add("log"); add(to_string(event.level)); add(event.text); break;
     case EventKind::MissingScreen: add("warning no screen"); add(event.text); break;
-    case EventKind::BadFrameTime: {
-        char value[64];
-        std::snprintf(value, sizeof value, "%g", event.value);
-        add("warning frame time");
-        add(value);
-        add("is not a finite non-negative number; the frame ran with 0");
-        break;
-    }
+    case EventKind::BadFrameTime: add("warning"); add(bad_frame_time_message(event.value)); break;
     }
     return line;
 }

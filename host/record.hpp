@@ -41,6 +41,9 @@ public:
 
 [[nodiscard]] std::string_view to_string(LogLevel level) noexcept;
 
+/// What a BadFrameTime event says about its value, as its trace line and the window's log show it.
+[[nodiscard]] std::string bad_frame_time_message(double value);
+
 /// The event as one trace line without its newline: "FRAME EVENT [ARG]".
 [[nodiscard]] std::string trace_line(const Event& event);
 

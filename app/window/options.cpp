@@ -3,14 +3,14 @@
 
 #include <ostream>
 
-#include "app/cli/usage.hpp"
+#include "content/model.hpp"
 
 namespace app::window {
 namespace {
 
 ParsedOptions failed(std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; }
 
-std::string quoted(std::string_view text) { return "'" + cli::printable(text) + "'"; }
+std::string quoted(std::string_view text) { return "'" + content::escaped(text) + "'"; }
 
 } // namespace
 

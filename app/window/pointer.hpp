@@ -59,7 +59,6 @@ public:
     /// The controls as they were last drawn; later events are tested against these.
     void set_layout(std::vector<ControlRect> layout) { layout_ = std::move(layout); }
     [[nodiscard]] const std::vector<ControlRect>& layout() const noexcept { return layout_; }
-    void set_drag_distance(float distance) noexcept { drag_distance_ = distance; }
 
     void down(PointerKey key, Point at);
     void move(PointerKey key, Point at);

@@ -1,6 +1,7 @@
 // The window's event sink: trace lines, links and log lines.
 #include "app/window/sink.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -12,7 +13,16 @@ void AppSink::on_event(const host::Event& event) {
         trace_->flush();
     }
     switch (event.kind) {
-    case host::EventKind::Link: platform_.open_link(event.text); break;
+    case host::EventKind::Link: {
+        if (event.frame != links_frame_) {
+            links_frame_ = event.frame;
+            links_opened_.clear();
+        }
+        if (std::find(links_opened_.begin(), links_opened_.end(), event.text) != links_opened_.end()) break;
+        links_opened_.emplace_back(event.text);
+        platform_.open_link(event.text);
+        break;
+    }
     case host::EventKind::Log: platform_.log(event.level, event.text); break;
     case host::EventKind::MissingScreen: {
         std::string message = "the content has no screen '" + std::string(event.text) + "'";
@@ -21,14 +31,9 @@ void AppSink::on_event(const host::Event& event) {
         platform_.log(host::LogLevel::Warning, message);
         break;
     }
-    case host::EventKind::BadFrameTime: {
-        // The trace line says it all; the log gives the level itself.
-        const std::string line = host::trace_line(event);
-        const std::size_t what = line.find("frame time");
-        platform_.log(host::LogLevel::Warning,
-                      std::string_view(line).substr(what == std::string::npos ? 0 : what));
+    case host::EventKind::BadFrameTime:
+        platform_.log(host::LogLevel::Warning, host::bad_frame_time_message(event.value));
         break;
-    }
     case host::EventKind::Screen:
     case host::EventKind::Open:
     case host::EventKind::Quit: break;

@@ -2,8 +2,11 @@
 // handler and the log.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/record.hpp"
 #include "host/runtime.hpp"
@@ -25,6 +28,8 @@ public:
 /// Prints each event as a trace line (when a trace stream is given), flushed at once so that
 /// a reader outside sees it as it happens, and passes links and log lines to the platform.
 /// The host's own warnings (a screen that the content lacks, a bad frame time) are logged too.
+/// A link reaches the platform at most once a frame: a control whose tap calls the same link
+/// loader many times opens one browser tab, while the trace still shows every call.
 class AppSink final : public host::EventSink {
 public:
     AppSink(const host::Runtime& host, Platform& platform, std::ostream* trace) noexcept
@@ -36,6 +41,8 @@ private:
     const host::Runtime& host_;
     Platform& platform_;
     std::ostream* trace_;
+    std::uint64_t links_frame_ = 0;
+    std::vector<std::string> links_opened_; ///< the distinct links of frame links_frame_
 };
 
 } // namespace app::window

@@ -10,14 +10,15 @@
 #include <SDL.h>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "app/cli/usage.hpp"
 #include "app/window/draw.hpp"
 #include "app/window/frame_loop.hpp"
 #include "app/window/options.hpp"
@@ -59,22 +60,30 @@ constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
 // Returns false, with the reason, when the file cannot be read. Stops one byte after the
 // most that a content document may have: a larger file is not read to its end.
 bool read_file(const std::string& path, std::string& text, std::string& error) {
+    // SDL's own messages name the file unescaped, and stdio's errno says more: it is used
+    // whenever it is set.
+    errno = 0;
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (file == nullptr) {
-        error = SDL_GetError();
+        error = errno != 0 ? std::strerror(errno) : "cannot be opened";
         return false;
     }
     // Opening may have tried other places first; only a failed read counts from here.
     SDL_ClearError();
     const std::size_t limit = content::max_document_size + 1;
     std::vector<char> chunk(std::size_t{64} * 1024);
+    // SDL says only "Error reading from datastream" when a read fails; errno says why
+    // (a directory, an I/O error).
+    errno = 0;
     while (text.size() < limit) {
         const std::size_t got =
             SDL_RWread(file, chunk.data(), 1, std::min(chunk.size(), limit - text.size()));
         if (got == 0) break;
         text.append(chunk.data(), got);
     }
+    const int read_errno = errno;
     error = SDL_GetError();
+    if (!error.empty() && read_errno != 0) error = std::strerror(read_errno);
     SDL_RWclose(file);
     return error.empty();
 }
@@ -84,12 +93,12 @@ std::optional<content::Content> load_content(const std::string& path, std::ostre
     std::string text;
     std::string error;
     if (!read_file(path, text, error)) {
-        err << program << ": cannot read the content file '" << cli::printable(path) << "': " << error
+        err << program << ": cannot read the content file '" << content::escaped(path) << "': " << error
             << '\n';
         return std::nullopt;
     }
     if (text.size() > content::max_document_size) {
-        err << program << ": the content file '" << cli::printable(path) << "' is larger than "
+        err << program << ": the content file '" << content::escaped(path) << "' is larger than "
             << content::max_document_size / (1024 * 1024)
             << " MiB, the most that a content document may have\n";
         return std::nullopt;
@@ -98,7 +107,7 @@ std::optional<content::Content> load_content(const std::string& path, std::ostre
     for (const content::Diagnostic& diagnostic : result.diagnostics)
         err << content::format(diagnostic, path) << '\n';
     if (!result.content || content::has_errors(result.diagnostics)) {
-        err << program << ": the content file '" << cli::printable(path) << "' was not loaded\n";
+        err << program << ": the content file '" << content::escaped(path) << "' was not loaded\n";
         return std::nullopt;
     }
     return std::move(result.content);
@@ -150,13 +159,14 @@ std::string display_drivers() {
     return drivers;
 }
 
-// SDL, the window, its renderer and Dear ImGui, made in that order and ended in reverse.
-class Screen {
+// The window system: SDL, the window, its renderer and Dear ImGui, made in that order and
+// ended in reverse.
+class WindowSystem {
 public:
-    Screen() = default;
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-    ~Screen() {
+    WindowSystem() = default;
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+    ~WindowSystem() {
         if (imgui_renderer_) ImGui_ImplSDLRenderer_Shutdown();
         if (imgui_platform_) ImGui_ImplSDL2_Shutdown();
         if (imgui_) ImGui::DestroyContext();
@@ -245,9 +255,9 @@ private:
 
 class WindowApp {
 public:
-    WindowApp(Screen& screen, ScreenPainter& painter, const content::Content& content, const Options& options,
+    WindowApp(WindowSystem& system, ScreenPainter& painter, const content::Content& content, const Options& options,
               std::ostream& out, std::ostream& err)
-        : screen_(screen), painter_(painter), stage_(content), host_(&stage_),
+        : system_(system), painter_(painter), stage_(content), host_(&stage_),
           sink_(host_, platform_, options.trace ? &out : nullptr),
           pointers_(host_, drag_distance * painter.scale()), print_layout_(options.layout), err_(err) {
         // The sink sees every event; a long session need not keep them all.
@@ -281,7 +291,7 @@ public:
             if (host_.quit_requested()) break;
             draw();
             gate.frame_drawn();
-            if (!screen_.vsync() && !gate.may_wait(busy())) pace(frame_start, gate);
+            if (!system_.vsync() && !gate.may_wait(busy())) pace(frame_start, gate);
         }
         return exit_ok;
     }
@@ -306,7 +316,7 @@ private:
     [[nodiscard]] Point window_point(float x, float y) const noexcept {
         int width = 0;
         int height = 0;
-        SDL_GetWindowSize(screen_.window(), &width, &height);
+        SDL_GetWindowSize(system_.window(), &width, &height);
         return Point{x * static_cast<float>(width), y * static_cast<float>(height)};
     }
 
@@ -372,7 +382,7 @@ private:
         const bool new_screen = host_.current_screen() != shown_screen_;
         if (new_screen) {
             shown_screen_ = host_.current_screen();
-            SDL_SetWindowTitle(screen_.window(), shown_screen_.c_str());
+            SDL_SetWindowTitle(system_.window(), shown_screen_.c_str());
         }
         const ScreenView view = make_screen_view(stage_, host_);
         any_held_ = view.any_held();
@@ -382,10 +392,10 @@ private:
         ImGui::NewFrame();
         std::vector<ControlRect> drawn = painter_.draw(view, pointers_, pointers_.take_scroll(), new_screen);
         ImGui::Render();
-        SDL_SetRenderDrawColor(screen_.renderer(), clear_colour[0], clear_colour[1], clear_colour[2], 0xFF);
-        SDL_RenderClear(screen_.renderer());
+        SDL_SetRenderDrawColor(system_.renderer(), clear_colour[0], clear_colour[1], clear_colour[2], 0xFF);
+        SDL_RenderClear(system_.renderer());
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
-        SDL_RenderPresent(screen_.renderer());
+        SDL_RenderPresent(system_.renderer());
 
         if (print_layout_ && (new_screen || drawn != pointers_.layout())) report_layout(view, drawn);
         pointers_.set_layout(std::move(drawn));
@@ -403,7 +413,7 @@ private:
         err_.flush();
     }
 
-    Screen& screen_;
+    WindowSystem& system_;
     ScreenPainter& painter_;
     content::Stage stage_;
     SdlPlatform platform_;
@@ -444,15 +454,15 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     const content::Content& content = from_file ? *from_file : content::default_content();
     const std::string start = options.start.empty() ? content.start : options.start;
     if (content.screens.find(start) == content.screens.end()) {
-        err << program << ": --start: the content has no screen '" << cli::printable(start) << "'\n";
+        err << program << ": --start: the content has no screen '" << content::escaped(start) << "'\n";
         return exit_usage;
     }
 
-    Screen screen;
-    if (!screen.init_video(err) || !screen.open_window(err)) return exit_failure;
-    screen.start_imgui();
-    ScreenPainter painter(screen.display_scale());
-    WindowApp app(screen, painter, content, options, out, err);
+    WindowSystem system;
+    if (!system.init_video(err) || !system.open_window(err)) return exit_failure;
+    system.start_imgui();
+    ScreenPainter painter(system.display_scale());
+    WindowApp app(system, painter, content, options, out, err);
     return app.run(start);
 }
 

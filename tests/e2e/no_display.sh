@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # screens-app without a display: status 1 and one line that says so and names the headless
-# ways, xvfb-run and screens play; nothing on standard output.
+# ways, xvfb-run and screens play; nothing on standard output. A content file that cannot be
+# read is said before any window, as one line that names the file (escaped) and the reason.
 #
 # usage: no_display.sh SCREENS_APP
 set -euo pipefail
@@ -27,4 +28,18 @@ fail() {
 for words in "no display" "xvfb-run" "screens play"; do
   grep -qF "$words" "$work/err" || fail "the line does not say '$words'"
 done
-echo "no_display: passed: $(cat "$work/err")"
+
+# [SECTION] Content that cannot be read: status 2, one line naming the file and why.
+mkdir "$work/dir"
+files=("$work/dir" "$work/"$'a\e[31mb\n.json')
+says=("'$work/dir': Is a directory" "'$work/a\x1B[31mb\x0A.json': No such file or directory")
+for i in "${!files[@]}"; do
+  file=${files[$i]}
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR timeout 20 "$app" --content "$file" >"$work/out" 2>"$work/err" || status=$?
+  ((status == 2)) || fail "--content ${says[$i]}: status $status, not 2"
+  [[ $(wc -l <"$work/err") == 1 ]] || fail "--content ${says[$i]}: not one line on standard error"
+  grep -qF -- "${says[$i]}" "$work/err" || fail "the line does not say: ${says[$i]}"
+  if LC_ALL=C grep -q $'\e' "$work/err"; then fail "--content ${says[$i]}: a raw escape byte reached the terminal"; fi
+done
+echo "no_display: passed"

@@ -6,6 +6,7 @@
 
 #include "app/window/sink.hpp"
 #include "content/default_content.hpp"
+#include "content/reader.hpp"
 #include "content/stage.hpp"
 
 namespace app::window {
@@ -60,6 +61,35 @@ TEST(WindowSink, WithoutATraceTheSystemStillGetsItsCalls) {
     ASSERT_TRUE(host.start("main_menu"));
     host.open_link("https://www.example.org/");
     EXPECT_EQ(platform.calls, std::vector<std::string>{"link https://www.example.org/"});
+}
+
+TEST(WindowSink, ATapThatRepeatsALinkOpensItOnceAFrame) {
+    std::string activate = R"("Loader_pellorin.Load_pellorin")";
+    for (int i = 0; i < 300; ++i) activate += R"(, "Loader_devfb.Load_devfb")";
+    const content::ReadResult read = content::read_content(
+        R"({"screens": {"main_menu": [{"name": "links", "components": [{"class": "Loader_devfb"},
+            {"class": "Loader_pellorin"}], "activate": [)" + activate + "]}]}}");
+    ASSERT_TRUE(read.content);
+    content::Stage stage(*read.content);
+    host::Runtime host(&stage);
+    RecordingPlatform platform;
+    AppSink sink(host, platform, nullptr);
+    host.set_sink(&sink);
+    ASSERT_TRUE(host.start("main_menu"));
+    const host::ObjectId links = stage.find_control(host, "links")->object;
+    for (int tap = 0; tap < 2; ++tap) {
+        host.activate(links);
+        host.run_frame(0.0F);
+    }
+    std::vector<std::string> recorded;
+    for (const host::Event& event : host.record()) {
+        if (event.kind == host::EventKind::Link) recorded.push_back("link " + std::string(event.text));
+    }
+    ASSERT_EQ(recorded.size(), 2U * 301U);
+    const std::string& pellorin = recorded[0];
+    const std::string& devfb = recorded[1];
+    EXPECT_NE(pellorin, devfb);
+    EXPECT_EQ(platform.calls, (std::vector<std::string>{pellorin, devfb, pellorin, devfb}));
 }
 
 } // namespace
