@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "content/graph.hpp"
-#include "navigation/catalogue.hpp"
+#include "content/binder.hpp"
 
 namespace content {
 namespace {
@@ -196,8 +196,8 @@ private:
                                                                         component.on_long_click->end(), calls);
         }
         if (called) return;
-        const navigation::ScreenEntry* entry = navigation::lookup(screen_opened_by(class_name));
-        const bool hold = entry != nullptr && entry->family == navigation::LoaderFamily::hold;
+        const host::ClassInfo* cls = class_registry().find(class_name);
+        const bool hold = cls != nullptr && cls->role == host::Role::Hold;
         found_.push_back(warning(at, "nothing calls " + std::string(operation) + " of this " + in_quotes(class_name) +
                                          "; bind \"" + class_name + "." + std::string(operation) + "\" in " +
                                          (hold ? "its 'onLongClick'" : "the object's 'activate'")));

@@ -5,48 +5,22 @@
 #include <map>
 #include <set>
 
-#include "links/link_loaders.hpp"
-#include "navigation/catalogue.hpp"
+#include "content/binder.hpp"
 
 namespace content {
 namespace {
 
-struct LinkLoader {
-    std::string_view class_name;
-    std::string_view operation;
-    std::string_view name;
-    std::string_view link;
-};
-
-constexpr LinkLoader link_loaders[] = {
-#define LINK(name, form) {"Loader_" #name, "Load_" #name, #name, links::Loader_##name::link},
-#include "links/links.def"
-};
-
-const LinkLoader* link_loader(std::string_view class_name) noexcept {
-    for (const LinkLoader& loader : link_loaders) {
-        if (loader.class_name == class_name) return &loader;
-    }
-    return nullptr;
-}
-
-const navigation::ScreenEntry* loader_entry(std::string_view class_name) noexcept {
-    constexpr std::string_view prefix = "Loader_";
-    if (!class_name.starts_with(prefix)) return nullptr;
-    const navigation::ScreenEntry* entry = navigation::lookup(class_name.substr(prefix.size()));
-    return entry != nullptr && entry->loader_class == class_name ? entry : nullptr;
-}
+// What a class does is its registry entry's role; the content need not be bound for it.
+const host::ClassInfo* class_named(std::string_view class_name) { return class_registry().find(class_name); }
 
 std::string index(std::size_t i) { return "[" + std::to_string(i) + "]"; }
 
 /// What calling a binding does, when it is a loader's Load_.
 std::optional<Move> effect_of(const Binding& binding) {
-    if (const navigation::ScreenEntry* entry = loader_entry(binding.class_name)) {
-        if (binding.operation == entry->operation) return Move{Gesture::Tap, Reach::Screen, {}, entry->name, {}};
-    } else if (const LinkLoader* loader = link_loader(binding.class_name)) {
-        if (binding.operation == loader->operation) return Move{Gesture::Tap, Reach::Link, {}, loader->name, {}};
-    }
-    return std::nullopt;
+    const host::ClassInfo* cls = class_named(binding.class_name);
+    const host::Operation* operation = cls != nullptr ? cls->role_operation() : nullptr;
+    if (operation == nullptr || operation->name != binding.operation) return std::nullopt;
+    return Move{Gesture::Tap, cls->role == host::Role::Link ? Reach::Link : Reach::Screen, {}, cls->target, {}};
 }
 
 /// One gesture of one control: its calls in the order the host makes them.
@@ -84,9 +58,11 @@ void read_object(const ObjectSpec& object, const JsonPath& path, ScreenMoves& mo
     for (std::size_t i = 0; i < object.components.size(); ++i) {
         const ComponentSpec& component = object.components[i];
         const JsonPath at = path + ".components" + index(i);
-        if (const std::string_view target = back_target_of(component.class_name); !target.empty()) {
-            back_handlers.push_back(Move{Gesture::Back, Reach::Screen, {}, target, at});
-        } else if (component.class_name == "Exit" && !exit) {
+        const host::ClassInfo* cls = class_named(component.class_name);
+        const host::Role role = cls != nullptr ? cls->role : host::Role::None;
+        if (role == host::Role::Back) {
+            back_handlers.push_back(Move{Gesture::Back, Reach::Screen, {}, cls->target, at});
+        } else if (role == host::Role::Quit && !exit) {
             exit = Move{Gesture::Back, Reach::Quit, {}, {}, at};
         }
         if (!component.on_long_click) continue;
@@ -122,22 +98,20 @@ std::string link_node(std::string_view name) { return dot_id("link " + std::stri
 } // namespace
 
 std::string_view screen_opened_by(std::string_view class_name) noexcept {
-    const navigation::ScreenEntry* entry = loader_entry(class_name);
-    return entry != nullptr ? entry->name : std::string_view{};
+    const host::ClassInfo* cls = class_named(class_name);
+    const bool opens = cls != nullptr && (cls->role == host::Role::Tap || cls->role == host::Role::Hold);
+    return opens ? cls->target : std::string_view{};
 }
 
 std::string_view back_target_of(std::string_view class_name) noexcept {
-    constexpr std::string_view prefix = "Back_to_";
-    if (!class_name.starts_with(prefix)) return {};
-    const navigation::ScreenEntry* entry = navigation::lookup(class_name.substr(prefix.size()));
-    return entry != nullptr && entry->back_target && entry->back_handler == class_name ? entry->name
-                                                                                        : std::string_view{};
+    const host::ClassInfo* cls = class_named(class_name);
+    return cls != nullptr && cls->role == host::Role::Back ? cls->target : std::string_view{};
 }
 
 std::string_view load_operation_of(std::string_view class_name) noexcept {
-    if (const navigation::ScreenEntry* entry = loader_entry(class_name)) return entry->operation;
-    if (const LinkLoader* loader = link_loader(class_name)) return loader->operation;
-    return {};
+    const host::ClassInfo* cls = class_named(class_name);
+    const host::Operation* operation = cls != nullptr ? cls->role_operation() : nullptr;
+    return operation != nullptr ? operation->name : std::string_view{};
 }
 
 std::vector<ScreenMoves> navigation_moves(const Content& content) {
@@ -250,12 +224,11 @@ std::string dot(const Content& content, const std::vector<ScreenMoves>& all, con
                dot_label(screen, "(outside this part)") + "];\n";
     }
     for (std::string_view name : linked) {
-        const LinkLoader* loader = nullptr;
-        for (const LinkLoader& each : link_loaders) {
-            if (each.name == name) loader = &each;
+        std::string_view link;
+        for (const host::ClassInfo* cls : class_registry().classes()) {
+            if (cls->role == host::Role::Link && cls->target == name) link = cls->link;
         }
-        out += "  " + link_node(name) + " [shape=note, style=\"\", label=" +
-               dot_label(name, loader != nullptr ? loader->link : "") + "];\n";
+        out += "  " + link_node(name) + " [shape=note, style=\"\", label=" + dot_label(name, link) + "];\n";
     }
     if (quits) out += "  \"quit\" [shape=circle, style=\"\"];\n";
     out += "}\n";

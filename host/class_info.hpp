@@ -12,7 +12,10 @@ namespace host {
 /// `onLongClick` and `dontDestroy`, and the hold state, are found on the class where it has them.
 template <class T>
 constexpr ClassInfo class_info(std::string_view name, std::span<const Operation> operations) noexcept {
-    ClassInfo info{name, &detail::create_component<T>, operations, nullptr, nullptr, nullptr};
+    ClassInfo info{};
+    info.name = name;
+    info.create = &detail::create_component<T>;
+    info.operations = operations;
     if constexpr (requires(T& c) { c.onLongClick; }) info.long_click = &detail::long_click_of<T>;
     if constexpr (requires(T& c) { c.dontDestroy; }) info.dont_destroy = &detail::dont_destroy_of<T>;
     if constexpr (requires(const T& c) {

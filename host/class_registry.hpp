@@ -27,7 +27,22 @@ struct HoldState {
     float required_time = 0.0F; ///< the sum at which the hold fires
 };
 
-/// What content needs to create a component by class name and to bind it.
+/// What a class does for the user, as the graph, the checker and the front ends show it.
+/// The host only carries it: the libraries that define the classes fill it in.
+enum class Role : unsigned char {
+    None, ///< nothing a user sees
+    Tap,  ///< its operation opens the screen `target` (bound to a control's tap)
+    Hold, ///< its operation opens `target` after a hold on its control; `hold_state` reads it
+    Back, ///< asks for the screen `target` in the frame in which the back key is released
+    Quit, ///< quits in the frame in which the back key is released
+    Link, ///< its operation hands the outside link `link`, named `target`, to the system
+};
+
+/// The registry entry of a class: what content needs to create a component by class name and
+/// bind it, and what the class does.
+///
+/// A component made from an entry knows it (Component::class_info), so a front end reads a
+/// live component's role and hold through the entry it was made from, never by its type.
 struct ClassInfo {
     std::string_view name;
     std::unique_ptr<Component> (*create)() = nullptr;
@@ -36,12 +51,33 @@ struct ClassInfo {
     ListenerList* (*long_click)(Component&) = nullptr;
     /// The class's `dontDestroy` setting, for single-instance classes.
     bool* (*dont_destroy)(Component&) = nullptr;
-    /// The hold state of a component of this class, for classes that time a hold; a
-    /// component of another class reads as not held.
+    /// The hold state, for classes that time a hold. Unchecked: only for a component of this
+    /// very class, such as one whose class_info() is this entry; host::hold_state is the safe
+    /// way in.
     HoldState (*hold_state)(const Component&) = nullptr;
 
+    Role role = Role::None;
+    /// The screen of a Tap, Hold or Back, or the name of a Link; empty otherwise.
+    std::string_view target;
+    /// The link that a Link hands over, exactly; empty otherwise.
+    std::string_view link;
+    /// At most one registered instance lives at a time (a further one destroys its object).
+    bool single_instance = false;
+
     [[nodiscard]] const Operation* find_operation(std::string_view operation) const noexcept;
+    /// The operation that does what the role says (Tap, Hold, Link): the class's only one.
+    [[nodiscard]] const Operation* role_operation() const noexcept {
+        const bool acts = role == Role::Tap || role == Role::Hold || role == Role::Link;
+        return acts && operations.size() == 1 ? operations.data() : nullptr;
+    }
 };
+
+/// How far a hold on the component has come; not held for a component that times no hold or
+/// that was made in code rather than from a registry entry.
+[[nodiscard]] inline HoldState hold_state(const Component& component) noexcept {
+    const ClassInfo* cls = component.class_info();
+    return cls != nullptr && cls->hold_state != nullptr ? cls->hold_state(component) : HoldState{};
+}
 
 namespace detail {
 
@@ -67,11 +103,9 @@ bool* dont_destroy_of(Component& component) {
 }
 
 template <class T>
-HoldState hold_state_of(const Component& component) {
-    // Checked: a front end pairs components with their rows by position.
-    const auto* holder = dynamic_cast<const T*>(&component);
-    if (holder == nullptr) return {};
-    return HoldState{holder->held(), holder->held_time(), holder->required_hold_time()};
+HoldState hold_state_of(const Component& component) noexcept {
+    const auto& holder = static_cast<const T&>(component);
+    return HoldState{holder.held(), holder.held_time(), holder.required_hold_time()};
 }
 
 } // namespace detail

@@ -9,6 +9,7 @@
 namespace host {
 
 class Runtime;
+struct ClassInfo;
 
 /// What a pointer notification carries; the program's components never read it.
 struct PointerData {
@@ -68,10 +69,14 @@ public:
     /// False once the host has destroyed the component (its memory may outlive that
     /// until the end of the current host operation).
     [[nodiscard]] bool alive() const noexcept { return alive_; }
+    /// The registry entry this component was made from (Runtime::add_component with a
+    /// ClassInfo), with its role; nullptr for one made in code from its type.
+    [[nodiscard]] const ClassInfo* class_info() const noexcept { return class_; }
 
 private:
     friend class Runtime;
     Runtime* host_ = nullptr;
+    const ClassInfo* class_ = nullptr;
     ObjectId object_{};
     ComponentId id_{};
     bool alive_ = false;

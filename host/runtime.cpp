@@ -1,6 +1,8 @@
 // The runtime: slot tables, the screen host, the frame loop and the record.
 #include "host/runtime.hpp"
 
+#include "host/class_registry.hpp"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -318,6 +320,12 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
         component.on_create();
     }
     return added;
+}
+
+ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls) {
+    std::unique_ptr<Component> component = cls.create();
+    component->class_ = &cls;
+    return add_component(id, std::move(component));
 }
 
 Component* Runtime::get(ComponentId id) const noexcept {

@@ -105,6 +105,8 @@ public:
         return Ref<T>{add_component(object, std::make_unique<T>())};
     }
     ComponentId add_component(ObjectId object, std::unique_ptr<Component> component);
+    /// Adds a new component of the class of that registry entry; the component knows its entry.
+    ComponentId add_component(ObjectId object, const ClassInfo& cls);
 
     [[nodiscard]] Component* get(ComponentId id) const noexcept;
     template <class T>

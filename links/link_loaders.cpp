@@ -10,8 +10,18 @@ namespace {
     constexpr host::Operation name##_operations[] = {host::operation_of<Loader_##name, &Loader_##name::Load_##name>("Load_" #name)};
 #include "links/links.def"
 
+template <class T>
+constexpr host::ClassInfo link_row(std::string_view class_name, std::span<const host::Operation> operations,
+                                   std::string_view name) noexcept {
+    host::ClassInfo row = host::class_info<T>(class_name, operations);
+    row.role = host::Role::Link;
+    row.target = name;
+    row.link = T::link;
+    return row;
+}
+
 constexpr host::ClassInfo rows[] = {
-#define LINK(name, form) host::class_info<Loader_##name>("Loader_" #name, name##_operations),
+#define LINK(name, form) link_row<Loader_##name>("Loader_" #name, name##_operations, #name),
 #include "links/links.def"
 };
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "navigation/loaders.hpp"
+#include "host/class_registry.hpp"
 
 namespace app::window {
 
@@ -28,30 +28,23 @@ ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& ho
     std::string_view back_to;
     for (const content::Control& control : stage.controls(host)) {
         const host::Object* object = host.object(control.object);
-        const content::ObjectSpec* spec = stage.spec_of(control.object);
         if (object == nullptr) continue;
         ButtonView button{control.object, control.name, control.label, control.kept};
-        // The stage adds an object's components in the order of its spec, so they pair by position.
-        const std::size_t described =
-            spec == nullptr ? 0 : std::min(spec->components.size(), object->component_count());
-        for (std::size_t i = 0; i < described; ++i) {
-            const host::ClassInfo* cls = spec->components[i].resolved;
+        for (std::size_t i = 0; i < object->component_count(); ++i) {
+            const host::Component& component = object->component(i);
+            const host::ClassInfo* cls = component.class_info();
             if (cls == nullptr) continue;
-            if (cls->hold_state != nullptr) {
+            if (cls->role == host::Role::Hold) {
                 button.hold = true;
-                const host::HoldState state = cls->hold_state(object->component(i));
+                const host::HoldState state = host::hold_state(component);
                 if (state.held && state.required_time > 0.0F) {
                     button.held = true;
                     button.progress = std::max(button.progress,
                                                std::clamp(state.held_time / state.required_time, 0.0F, 1.0F));
                 }
             }
-        }
-        for (std::size_t i = 0; i < object->component_count(); ++i) {
-            const host::Component& component = object->component(i);
-            quits = quits || dynamic_cast<const navigation::Exit*>(&component) != nullptr;
-            const auto* back = dynamic_cast<const navigation::BackHandler*>(&component);
-            if (back != nullptr && back_to.empty()) back_to = navigation::entry(back->target()).name;
+            quits = quits || cls->role == host::Role::Quit;
+            if (cls->role == host::Role::Back && back_to.empty()) back_to = cls->target;
         }
         if (button.hold || !object->on_activate().empty()) view.buttons.push_back(button);
     }

@@ -8,6 +8,7 @@
 #include "links/link_loaders.hpp"
 #include "navigation/catalogue.hpp"
 #include "navigation/classes.hpp"
+#include "navigation/loaders.hpp"
 #include "tests/support/fixture.hpp"
 
 namespace screens_test {
@@ -24,7 +25,7 @@ const host::ClassRegistry& registry() {
 }
 
 host::Component& add(Runtime& runtime, host::ObjectId object, const ClassInfo& cls) {
-    return *runtime.get(runtime.add_component(object, cls.create()));
+    return *runtime.get(runtime.add_component(object, cls));
 }
 
 TEST(Registry, HoldsEveryLoaderEveryBackHandlerExitAndTheFourLinkLoaders) {
@@ -32,6 +33,46 @@ TEST(Registry, HoldsEveryLoaderEveryBackHandlerExitAndTheFourLinkLoaders) {
     const ClassInfo* exit = registry().find("Exit");
     ASSERT_NE(exit, nullptr);
     EXPECT_TRUE(exit->operations.empty());
+    EXPECT_EQ(exit->role, host::Role::Quit);
+}
+
+TEST(Registry, EachLinkLoaderSaysWhichLinkItHandsOverAndItsOperationDoesThat) {
+    Runtime runtime;
+    const host::ObjectId object = runtime.create_object("links");
+    std::size_t links = 0;
+    for (const ClassInfo* cls : registry().classes()) {
+        if (cls->role != host::Role::Link) continue;
+        SCOPED_TRACE(std::string(cls->name));
+        ++links;
+        EXPECT_EQ("Loader_" + std::string(cls->target), cls->name);
+        ASSERT_NE(cls->role_operation(), nullptr);
+        EXPECT_EQ(cls->role_operation()->name, "Load_" + std::string(cls->target));
+        cls->role_operation()->call(add(runtime, object, *cls));
+        ASSERT_FALSE(runtime.record().empty());
+        EXPECT_EQ(runtime.record().back().kind, EventKind::Link);
+        EXPECT_EQ(runtime.record().back().text, cls->link);
+    }
+    EXPECT_EQ(links, 4U);
+}
+
+TEST(Registry, HoldIsReadThroughTheEntryTheComponentWasMadeFromAndNeverFromAnotherClass) {
+    Runtime runtime;
+    const host::ObjectId object = runtime.create_object("control");
+    const ClassInfo& hold = *registry().find("Loader_ltr_01_00_00");
+    ASSERT_EQ(hold.role, host::Role::Hold);
+    host::Component& loader = add(runtime, object, hold);
+    const host::Component& tap = add(runtime, object, *registry().find("Loader_credits"));
+    EXPECT_EQ(loader.class_info(), &hold);
+    runtime.press(object);
+    runtime.run_frame(0.125F);
+    const host::HoldState state = host::hold_state(loader);
+    EXPECT_TRUE(state.held);
+    EXPECT_EQ(state.held_time, 0.125F);
+    EXPECT_EQ(state.required_time, 0.5F);
+    EXPECT_FALSE(host::hold_state(tap).held) << "a tap loader times no hold";
+    const auto made_in_code = runtime.add_component<navigation::Loader_ltr_01_00_00>(object);
+    EXPECT_EQ(runtime.get(made_in_code)->class_info(), nullptr);
+    EXPECT_FALSE(host::hold_state(*runtime.get(made_in_code)).held) << "no entry, nothing read";
 }
 
 TEST(Registry, EveryCatalogueEntryHasItsLoaderWhoseOperationOpensExactlyItsName) {
@@ -48,6 +89,10 @@ TEST(Registry, EveryCatalogueEntryHasItsLoaderWhoseOperationOpensExactlyItsName)
         const bool hold = e.family == navigation::LoaderFamily::hold;
         EXPECT_EQ(cls->long_click != nullptr, hold);
         EXPECT_EQ(cls->dont_destroy != nullptr, e.single_instance);
+        EXPECT_EQ(cls->role, hold ? host::Role::Hold : host::Role::Tap);
+        EXPECT_EQ(cls->target, e.name);
+        EXPECT_EQ(cls->role_operation(), op);
+        EXPECT_EQ(cls->single_instance, e.single_instance);
 
         host::Component& loader = add(runtime, object, *cls);
         EXPECT_EQ(loader.stepping(), hold ? host::Stepping::EveryFrame : host::Stepping::None)
@@ -71,6 +116,8 @@ TEST(Registry, EachOfTheBackHandlersReturnsToItsOwnTarget) {
         EXPECT_EQ(cls != nullptr, e.back_target) << name;
         if (cls == nullptr) continue;
         EXPECT_TRUE(cls->operations.empty()) << name;
+        EXPECT_EQ(cls->role, host::Role::Back) << name;
+        EXPECT_EQ(cls->target, e.name) << name;
         add(runtime, object, *cls);
         targets.emplace_back(e.name);
     }
