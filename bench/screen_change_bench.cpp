@@ -34,7 +34,20 @@ void change_synthetic_screen(benchmark::State& state) {
     bench::set_items(state, static_cast<double>(k));
 }
 
+// N controls of one single-instance loader: the first registers, every later one destroys its
+// own object at creation. The cost per control stays flat when a destruction does not depend
+// on how many siblings the object has.
+void change_single_instance_screen(benchmark::State& state) {
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const content::Content made = bench::synthetic_content(n, bench::Carrying::SingleInstance);
+    bench::Session session(made, bench::synthetic_screen);
+    run_changes(state, session, bench::synthetic_screen);
+    bench::set_items(state, static_cast<double>(n));
+    if (session.runtime().live_object_count() != 1) state.SkipWithError("the later instances did not destroy themselves");
+}
+
 } // namespace
 
 BENCHMARK(change_largest_builtin_screen);
 BENCHMARK(change_synthetic_screen)->ArgName("controls")->Arg(10)->Arg(100)->Arg(1000);
+BENCHMARK(change_single_instance_screen)->ArgName("controls")->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -91,6 +91,11 @@ std::vector<ObjectSpec> synthetic_objects(std::size_t count, Carrying carrying) 
         objects.push_back(std::move(root));
         break;
     }
+    case Carrying::SingleInstance: {
+        const navigation::ScreenEntry& entry = *navigation::lookup("ltr_02");
+        for (std::size_t i = 0; i < count; ++i) objects.push_back(control(numbered("single", i), entry));
+        break;
+    }
     case Carrying::HoldThenBack: {
         ObjectSpec root = object("root");
         for (std::size_t i = 0; i < count; ++i) root.children.push_back(control(numbered("hold", i), hold_target()));

@@ -27,7 +27,8 @@ enum class Carrying : unsigned char {
     BackHandler, ///< a back handler
     Controls,    ///< `back`, then controls as the built-in content makes them, of the catalogue's loaders in turn
     HoldAndBack, ///< one root object whose children each carry a hold loader and a back handler
-    HoldThenBack ///< one root object: first the hold-loader children, then as many back-handler children
+    HoldThenBack, ///< one root object: first the hold-loader children, then as many back-handler children
+    SingleInstance ///< `ltr_02`'s loader, a single-instance one, on every object: all but the first destroy themselves
 };
 
 /// Bound content with `synthetic_screen` carrying `count` objects as asked, and

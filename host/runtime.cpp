@@ -184,38 +184,36 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
     object.name_.assign(name);
     object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
     object.parent_ = parent;
-    if (parent_object != nullptr) {
-        parent_object->children_.push_back(object.id_);
-    } else {
-        screen_roots_.push_back(object.id_);
-    }
+    append(parent_object != nullptr ? parent_object->children_ : screen_roots_, object);
     ++live_objects_;
     return object.id_;
 }
 
-void Runtime::unlink(Object& object) {
-    // From the back: a screen change destroys the top-level objects last first, so the one
-    // to erase is found at once instead of after a walk over all the others.
-    auto erase = [&](std::vector<ObjectId>& list) {
-        if (auto it = std::find(list.rbegin(), list.rend(), object.id_); it != list.rend()) {
-            list.erase(std::next(it).base());
-        }
-    };
-    if (Object* parent = object_slot(object.parent_)) {
-        erase(parent->children_);
-    } else if (object.kept_) {
-        erase(kept_roots_);
-    } else {
-        erase(screen_roots_);
-    }
+void Runtime::append(ObjectList& list, Object& object) noexcept {
+    object.previous_ = list.last_;
+    object.next_ = nullptr;
+    (list.last_ != nullptr ? list.last_->next_ : list.first_) = &object;
+    list.last_ = &object;
+    ++list.size_;
+}
+
+void Runtime::unlink(Object& object) noexcept {
+    Object* parent = object_slot(object.parent_);
+    ObjectList& list = parent != nullptr ? parent->children_ : object.kept_ ? kept_roots_ : screen_roots_;
+    (object.previous_ != nullptr ? object.previous_->next_ : list.first_) = object.next_;
+    (object.next_ != nullptr ? object.next_->previous_ : list.last_) = object.previous_;
+    --list.size_;
+    object.previous_ = nullptr;
+    object.next_ = nullptr;
     object.parent_ = ObjectId{};
 }
 
 void Runtime::destroy_tree(std::unique_ptr<Object>&& owner, Object& object) {
-    for (ObjectId child : object.children_) {
-        ObjectSlot& slot = objects_[child.handle.index];
-        Object& child_object = *slot.object;
-        destroy_tree(std::move(slot.object), child_object);
+    // The children keep their links until they are freed: read the next one first all the same.
+    for (Object* child = object.children_.first_; child != nullptr;) {
+        Object* next = child->next_;
+        destroy_tree(std::move(objects_[child->id_.handle.index].object), *child);
+        child = next;
     }
     for (auto& component : object.components_) {
         ComponentSlot& slot = components_[component->id_.handle.index];
@@ -247,7 +245,7 @@ void Runtime::detach_from_parent(ObjectId id) {
     Object* object = object_slot(id);
     if (object == nullptr || object->parent_.is_null()) return;
     unlink(*object);
-    screen_roots_.push_back(object->id_);
+    append(screen_roots_, *object);
 }
 
 void Runtime::keep_across_screens(ObjectId id) {
@@ -257,28 +255,26 @@ void Runtime::keep_across_screens(ObjectId id) {
                    "keep_across_screens: only a top-level object can be kept; detach it first");
     unlink(*object);
     object->kept_ = true;
-    kept_roots_.push_back(object->id_);
+    append(kept_roots_, *object);
     steppers_dirty_ = true;
 }
 
 std::vector<ObjectId> Runtime::top_level_objects() const {
-    std::vector<ObjectId> all = kept_roots_;
+    std::vector<ObjectId> all(kept_roots_.begin(), kept_roots_.end());
     all.insert(all.end(), screen_roots_.begin(), screen_roots_.end());
     return all;
 }
 
-void Runtime::walk(ObjectId id, const std::function<void(const Object&)>& visit) const {
-    const Object* object = object_slot(id);
-    if (object == nullptr) return;
-    visit(*object);
-    for (ObjectId child : object->children_) walk(child, visit);
+void Runtime::walk(const Object& object, const std::function<void(const Object&)>& visit) {
+    visit(object);
+    for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) walk(*child, visit);
 }
 
 void Runtime::for_each_object(const std::function<void(const Object&)>& visit) const {
     auto* self = const_cast<Runtime*>(this);
     ++self->walking_;
-    for (ObjectId root : kept_roots_) walk(root, visit);
-    for (ObjectId root : screen_roots_) walk(root, visit);
+    for (const Object* root = kept_roots_.first_; root != nullptr; root = root->next_) walk(*root, visit);
+    for (const Object* root = screen_roots_.first_; root != nullptr; root = root->next_) walk(*root, visit);
     --self->walking_;
 }
 
@@ -439,23 +435,21 @@ void Runtime::deliver(const Input& input) {
 
 void Runtime::rebuild_step_list() {
     steppers_.clear();
-    for (ObjectId root : kept_roots_) collect_steppers(root);
-    for (ObjectId root : screen_roots_) collect_steppers(root);
+    for (const Object* root = kept_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
+    for (const Object* root = screen_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
     steppers_dirty_ = false;
 }
 
 // The walk of for_each_component, without a call through std::function for every component.
-void Runtime::collect_steppers(ObjectId id) {
-    const Object* object = object_slot(id);
-    if (object == nullptr) return;
-    for (const auto& component : object->components_) {
+void Runtime::collect_steppers(const Object& object) {
+    for (const auto& component : object.components_) {
         if (component->stepping() != Stepping::EveryFrame) continue;
         // An ungated component is gated by a flag that is always up: one test for all.
         static constexpr bool always = true;
         const bool* gate = component->step_gate();
         steppers_.push_back({component.get(), gate != nullptr ? gate : &always});
     }
-    for (ObjectId child : object->children_) collect_steppers(child);
+    for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
 }
 
 void Runtime::run_frame(float frame_time) {
@@ -503,7 +497,9 @@ void Runtime::free_graveyard() noexcept {
         std::unique_ptr<Object> dead = std::move(graveyard_.back());
         graveyard_.pop_back();
         dead->components_.clear();
-        dead->children_.clear();
+        dead->children_ = ObjectList{};
+        dead->previous_ = nullptr;
+        dead->next_ = nullptr;
         dead->on_activate_.clear();
         dead->parent_ = ObjectId{};
         dead->kept_ = false;

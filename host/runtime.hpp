@@ -7,6 +7,7 @@
 // [SECTION] Services       quit, outside links, log, the record
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,13 +39,56 @@ public:
     virtual void build_screen(std::string_view name, Runtime& host) = 0;
 };
 
+class Object;
+
+/// Sibling objects in order: the children of an object, or the top-level objects of one kind.
+/// The list is threaded through the objects themselves, so that taking one out costs the
+/// same however many siblings it has (a screen of many single-instance loaders destroys
+/// most of its objects right after building them).
+class ObjectList {
+public:
+    class iterator {
+    public:
+        using value_type = ObjectId;
+        using difference_type = std::ptrdiff_t;
+        iterator() = default;
+        explicit iterator(const Object* at) noexcept : at_(at) {}
+        [[nodiscard]] ObjectId operator*() const noexcept;
+        iterator& operator++() noexcept;
+        iterator operator++(int) noexcept {
+            const iterator was = *this;
+            ++*this;
+            return was;
+        }
+        friend bool operator==(iterator, iterator) noexcept = default;
+
+    private:
+        const Object* at_ = nullptr;
+    };
+
+    [[nodiscard]] iterator begin() const noexcept { return iterator{first_}; }
+    [[nodiscard]] iterator end() const noexcept { return iterator{}; }
+    [[nodiscard]] std::size_t size() const noexcept { return size_; }
+    [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+    /// The first and the last of the list; the list must not be empty.
+    [[nodiscard]] ObjectId front() const noexcept;
+    [[nodiscard]] ObjectId back() const noexcept;
+
+private:
+    friend class Runtime;
+    Object* first_ = nullptr;
+    Object* last_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 /// A node of the screen tree. The runtime owns it; read it through Runtime::object.
 class Object {
 public:
     [[nodiscard]] const std::string& name() const noexcept { return name_; }
     [[nodiscard]] ObjectId id() const noexcept { return id_; }
     [[nodiscard]] ObjectId parent() const noexcept { return parent_; }
-    [[nodiscard]] const std::vector<ObjectId>& children() const noexcept { return children_; }
+    /// The children in creation order.
+    [[nodiscard]] const ObjectList& children() const noexcept { return children_; }
     [[nodiscard]] bool kept() const noexcept { return kept_; }
     [[nodiscard]] std::size_t component_count() const noexcept { return components_.size(); }
     [[nodiscard]] Component& component(std::size_t i) const noexcept { return *components_[i]; }
@@ -54,14 +98,25 @@ public:
 
 private:
     friend class Runtime;
+    friend class ObjectList;
     std::string name_;
     ObjectId id_{};
     ObjectId parent_{};
-    std::vector<ObjectId> children_;
+    ObjectList children_;
+    Object* previous_ = nullptr; // siblings, in the list that holds this object
+    Object* next_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
     ListenerList on_activate_;
     bool kept_ = false;
 };
+
+inline ObjectId ObjectList::iterator::operator*() const noexcept { return at_->id_; }
+inline ObjectList::iterator& ObjectList::iterator::operator++() noexcept {
+    at_ = at_->next_;
+    return *this;
+}
+inline ObjectId ObjectList::front() const noexcept { return first_->id_; }
+inline ObjectId ObjectList::back() const noexcept { return last_->id_; }
 
 /// One runtime: owns every object and component, runs frames, and records requests.
 /// While it lives it is the current runtime of its thread (nested runtimes restore the
@@ -217,12 +272,13 @@ private:
     void change_screen(std::string_view name);
     void build(std::string_view name);
     void destroy_tree(std::unique_ptr<Object>&& owner, Object& object);
-    void unlink(Object& object);
+    static void append(ObjectList& list, Object& object) noexcept;
+    void unlink(Object& object) noexcept;
     void rebuild_step_list();
-    void collect_steppers(ObjectId object);
+    void collect_steppers(const Object& object);
     void free_graveyard() noexcept;
     void for_each_component(const std::function<void(Component&)>& visit) const;
-    void walk(ObjectId id, const std::function<void(const Object&)>& visit) const;
+    static void walk(const Object& object, const std::function<void(const Object&)>& visit);
 
     std::uint32_t epoch_;
     Runtime* previous_;
@@ -233,8 +289,8 @@ private:
     std::vector<std::uint32_t> free_objects_;
     std::vector<ComponentSlot> components_;
     std::vector<std::uint32_t> free_components_;
-    std::vector<ObjectId> kept_roots_;
-    std::vector<ObjectId> screen_roots_;
+    ObjectList kept_roots_;
+    ObjectList screen_roots_;
     std::size_t live_objects_ = 0;
     std::size_t live_components_ = 0;
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "host/runtime.hpp"
 #include "tests/host/probe.hpp"
@@ -127,6 +129,38 @@ TEST(Destruction, DestroyingAChildUnlinksItFromItsParent) {
     EXPECT_TRUE(runtime.object(root)->children().empty());
     runtime.destroy_object(child); // a second destroy of a dead handle is harmless
     EXPECT_TRUE(runtime.is_live(root));
+}
+
+// Siblings are kept in a list threaded through the objects: taking out the first, a middle or
+// the last one, or several, must leave the others linked in their order, children and
+// top-level objects alike, and a new sibling must go at the end.
+TEST(Destruction, UnlinkingAnySiblingKeepsTheOthersInOrder) {
+    const std::vector<std::vector<std::size_t>> cases = {{0}, {2}, {4}, {0, 4}, {1, 2, 3}, {0, 1, 2, 3, 4}};
+    for (const bool top_level : {false, true}) {
+        for (const auto& gone : cases) {
+            SCOPED_TRACE(::testing::Message() << (top_level ? "top level" : "children") << ", destroying "
+                                              << ::testing::PrintToString(gone));
+            Runtime runtime;
+            const ObjectId parent = top_level ? ObjectId{} : runtime.create_object("parent");
+            std::vector<ObjectId> made;
+            for (int i = 0; i < 5; ++i) made.push_back(runtime.create_object("s" + std::to_string(i), parent));
+            std::vector<ObjectId> expected;
+            for (std::size_t i = 0; i < made.size(); ++i) {
+                if (std::find(gone.begin(), gone.end(), i) == gone.end()) expected.push_back(made[i]);
+            }
+            for (const std::size_t i : gone) runtime.destroy_object(made[i]);
+            expected.push_back(runtime.create_object("last", parent));
+
+            const std::vector<ObjectId> siblings =
+                top_level ? runtime.top_level_objects()
+                          : std::vector<ObjectId>(runtime.object(parent)->children().begin(),
+                                                  runtime.object(parent)->children().end());
+            EXPECT_EQ(siblings, expected);
+            if (!top_level) {
+                EXPECT_EQ(runtime.object(parent)->children().size(), expected.size());
+            }
+        }
+    }
 }
 
 // Inside a frame the handles go empty at once, but the memory stays until the frame ends, so a
