@@ -22,7 +22,8 @@ void Stage::build_object(const ObjectSpec& spec, host::ObjectId parent, host::Ru
     built_[slot] = Built{object, &spec};
     for (const ComponentSpec& component : spec.components) {
         host::detail::expect(component.resolved != nullptr, "Stage: the content was not bound");
-        const host::ComponentId id = host.add_component(object, *component.resolved);
+        const host::ComponentId id =
+            host.add_component(object, *component.resolved, host::Runtime::Creation::WithScreen);
         if (component.dont_destroy && component.resolved->dont_destroy != nullptr) {
             *component.resolved->dont_destroy(*host.get(id)) = *component.dont_destroy;
         }

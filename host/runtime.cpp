@@ -246,6 +246,7 @@ void Runtime::detach_from_parent(ObjectId id) {
     if (object == nullptr || object->parent_.is_null()) return;
     unlink(*object);
     append(screen_roots_, *object);
+    steppers_dirty_ = true;
 }
 
 void Runtime::keep_across_screens(ObjectId id) {
@@ -286,7 +287,7 @@ void Runtime::for_each_component(const std::function<void(Component&)>& visit) c
 
 // [SECTION] Components
 
-ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned) {
+ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned, Creation creation) {
     detail::expect(owned != nullptr, "add_component: no component given");
     Object* object = object_slot(id);
     detail::expect(object != nullptr, "add_component: the object is not live");
@@ -310,7 +311,7 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     ++live_components_;
     if (component.stepping() == Stepping::EveryFrame) steppers_dirty_ = true;
     const ComponentId added = component.id_;
-    if (building_) {
+    if (building_ && creation == Creation::WithScreen) {
         pending_creates_.push_back(added);
     } else {
         component.on_create();
@@ -318,10 +319,10 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     return added;
 }
 
-ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls) {
+ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation creation) {
     std::unique_ptr<Component> component = cls.create();
     component->class_ = &cls;
-    return add_component(id, std::move(component));
+    return add_component(id, std::move(component), creation);
 }
 
 Component* Runtime::get(ComponentId id) const noexcept {

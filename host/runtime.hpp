@@ -34,8 +34,9 @@ public:
     ScreenSource& operator=(const ScreenSource&) = delete;
     virtual ~ScreenSource() = default;
     [[nodiscard]] virtual bool has_screen(std::string_view name) const = 0;
-    /// Create the screen's objects and components; their creation-time operations run
-    /// after this returns, in the order in which the components were added.
+    /// Create the screen's objects and components, adding each component with
+    /// Creation::WithScreen: their creation-time operations run after this returns, in the
+    /// order in which they were added.
     virtual void build_screen(std::string_view name, Runtime& host) = 0;
 };
 
@@ -154,14 +155,25 @@ public:
 
     // [SECTION] Components
 
-    /// Adds a new T; outside a screen build its creation-time operation runs before this returns.
+    /// When an added component's creation-time operation runs.
+    enum class Creation : unsigned char {
+        /// Before the adding returns, also while a screen is being built.
+        Now,
+        /// For a component of the screen being built, added by the screen source: after the
+        /// whole screen is built, in the order of adding, so that each finds all the others
+        /// made. Outside a build, the same as Now.
+        WithScreen,
+    };
+
+    /// Adds a new T to the object.
     template <class T>
-    Ref<T> add_component(ObjectId object) {
-        return Ref<T>{add_component(object, std::make_unique<T>())};
+    Ref<T> add_component(ObjectId object, Creation creation = Creation::Now) {
+        return Ref<T>{add_component(object, std::make_unique<T>(), creation)};
     }
-    ComponentId add_component(ObjectId object, std::unique_ptr<Component> component);
+    ComponentId add_component(ObjectId object, std::unique_ptr<Component> component,
+                              Creation creation = Creation::Now);
     /// Adds a new component of the class of that registry entry; the component knows its entry.
-    ComponentId add_component(ObjectId object, const ClassInfo& cls);
+    ComponentId add_component(ObjectId object, const ClassInfo& cls, Creation creation = Creation::Now);
 
     [[nodiscard]] Component* get(ComponentId id) const noexcept;
     template <class T>

@@ -85,7 +85,8 @@ public:
         host.add_component(host.create_object("marker"), std::make_unique<Marker>(timings_));
         stage_.build_screen(name, host);
         host.add_component(host.create_object("driver"), std::make_unique<Driver>(timings_));
-        host.add_component(host.create_object("ready"), std::make_unique<ReadyProbe>(timings_));
+        host.add_component(host.create_object("ready"), std::make_unique<ReadyProbe>(timings_),
+                           host::Runtime::Creation::WithScreen);
     }
 
 private:

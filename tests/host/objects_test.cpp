@@ -253,6 +253,21 @@ TEST(KeptObjects, DetachingMakesAChildTopLevel) {
     EXPECT_TRUE(runtime.is_live(child));
 }
 
+TEST(KeptObjects, DetachedChildStepsInItsNewPlaceInTheNextFrame) {
+    Journal journal;
+    Runtime runtime;
+    const ObjectId parent = runtime.create_object("parent");
+    const ObjectId child = runtime.create_object("child", parent);
+    add_probe(runtime, child, journal, "child");
+    add_probe(runtime, runtime.create_object("after"), journal, "after");
+    runtime.run_frame(0.1F);
+    runtime.detach_from_parent(child);
+    runtime.run_frame(0.1F);
+    EXPECT_EQ(journal.lines, (std::vector<std::string>{"0 create child", "0 create after", "1 step child",
+                                                       "1 step after", "2 step after", "2 step child"}))
+        << "a top-level object steps after those that were top-level before it";
+}
+
 TEST(CurrentRuntime, NestedRuntimesRestoreTheOneBefore) {
     EXPECT_EQ(Runtime::current(), nullptr);
     {

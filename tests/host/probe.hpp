@@ -48,11 +48,12 @@ private:
     std::string label_;
 };
 
-/// Adds a probe to the object; returns its handle.
+/// Adds a probe to the object, as a component of the screen when a screen is being built;
+/// returns its handle.
 inline host::Ref<Probe> add_probe(host::Runtime& runtime, host::ObjectId object, Journal& journal,
                                   std::string label) {
-    const host::ComponentId id =
-        runtime.add_component(object, std::make_unique<Probe>(journal, std::move(label)));
+    const host::ComponentId id = runtime.add_component(
+        object, std::make_unique<Probe>(journal, std::move(label)), host::Runtime::Creation::WithScreen);
     return host::Ref<Probe>{id};
 }
 

@@ -98,7 +98,8 @@ TEST_F(ScreenHost, CreationOperationsRunInContentOrderAfterTheWholeScreenIsBuilt
         std::size_t& seen_;
     };
     screens.add("counting", [&](Runtime& rt) {
-        rt.add_component(rt.create_object("first"), std::make_unique<Looks>(objects_seen_by_first_create));
+        rt.add_component(rt.create_object("first"), std::make_unique<Looks>(objects_seen_by_first_create),
+                         Runtime::Creation::WithScreen);
         rt.create_object("second");
         rt.create_object("third");
     });
@@ -110,6 +111,21 @@ TEST_F(ScreenHost, CreationOperationsRunInContentOrderAfterTheWholeScreenIsBuilt
     runtime.request_screen("counting");
     runtime.run_frame(0.1F);
     EXPECT_EQ(objects_seen_by_first_create, 3U);
+}
+
+// Only the screen's own components wait for the whole screen: any other adding, also one made
+// while the screen is being built, runs the creation-time operation before it returns.
+TEST_F(ScreenHost, ComponentAddedDuringABuildButNotAsTheScreensOwnIsCreatedBeforeTheAddingReturns) {
+    std::size_t lines_after_adding = 0;
+    screens.add("mixed", [&](Runtime& rt) {
+        add_probe(rt, rt.create_object("own"), journal, "own");
+        rt.add_component(rt.create_object("other"), std::make_unique<Probe>(journal, "other"));
+        lines_after_adding = journal.lines.size();
+    });
+    runtime.request_screen("mixed");
+    runtime.run_frame(0.1F);
+    EXPECT_EQ(lines_after_adding, 3U);
+    EXPECT_EQ(journal.lines, (Lines{"1 step one", "1 destroy one", "1 create other", "1 create own"}));
 }
 
 TEST_F(ScreenHost, NewScreensComponentsTakeTheirFirstStepInTheNextFrame) {

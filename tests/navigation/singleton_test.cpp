@@ -23,9 +23,9 @@ Ref<T> add_instance(Runtime& runtime, const std::string& name, bool dont_destroy
     const ObjectId object = runtime.create_object(name, parent);
     auto component = std::make_unique<T>();
     component->dontDestroy = dont_destroy;
-    const Ref<T> ref{runtime.add_component(object, std::move(component))};
-    runtime.add_component<Counter>(object);
-    runtime.add_component<Counter>(runtime.create_object(name + ".child", object));
+    const Ref<T> ref{runtime.add_component(object, std::move(component), Runtime::Creation::WithScreen)};
+    runtime.add_component<Counter>(object, Runtime::Creation::WithScreen);
+    runtime.add_component<Counter>(runtime.create_object(name + ".child", object), Runtime::Creation::WithScreen);
     return ref;
 }
 
@@ -171,6 +171,19 @@ TEST_F(SingleInstance, InstanceAfterTheRegisteredOneWasDestroyedCreatesAnew) {
     Loader_ltr_02& created = Loader_ltr_02::Instance();
     EXPECT_EQ(runtime.object(created.object())->name(), "Loader_ltr_02");
     EXPECT_EQ(runtime.live_object_count(), 1U);
+}
+
+TEST_F(SingleInstance, InstanceReadWhileAScreenIsBuiltStaysAndTheScreensOwnInstanceGoes) {
+    Ref<Loader_ltr_02> read{};
+    screens.add("ltr_02", [&](Runtime& rt) {
+        read = Runtime::ref(Loader_ltr_02::Instance());
+        add_instance<Loader_ltr_02>(rt, "first", false);
+    });
+    ASSERT_TRUE(runtime.start("ltr_02"));
+    ASSERT_TRUE(runtime.is_live(read)) << "the instance that Instance returned is not destroyed after it";
+    EXPECT_EQ(&Loader_ltr_02::Instance(), runtime.get(read));
+    EXPECT_EQ(runtime.object(runtime.get(read)->object())->name(), "Loader_ltr_02");
+    EXPECT_FALSE(has("first")) << "registered first, by Instance, so the screen's own one goes";
 }
 
 /// A single-instance class that can be told to skip the creation-time rule, so that a live
