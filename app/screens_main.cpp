@@ -1,11 +1,16 @@
 // `screens`: the headless command line.
 #include <iostream>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 #include "app/cli/cli.hpp"
+#include "app/cli/stdio.hpp"
 
 int main(int argc, char** argv) {
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return app::cli::run(args, std::cin, std::cout, std::cerr);
+    app::cli::StandardStreams streams;
+    const app::cli::Process process{::isatty(STDIN_FILENO) == 1, true};
+    const int status = app::cli::run(args, streams.in, streams.out, std::cerr, process);
+    return streams.finish(status, std::cerr);
 }

@@ -1,12 +1,13 @@
 // `screens list` and `screens show`.
 #include "app/cli/catalogue_commands.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 
-#include "app/cli/cli.hpp"
-#include "app/cli/usage.hpp"
+#include "app/cli/command.hpp"
 #include "navigation/catalogue.hpp"
 
 namespace app::cli {
@@ -35,41 +36,49 @@ std::optional<std::uint8_t> parse_level(std::string_view text) {
     return static_cast<std::uint8_t>(value);
 }
 
+/// The values of one option, parsed; empty when the option was not given (it then matches all).
+template <typename T, typename Parse>
+std::optional<std::vector<T>> parsed(const std::vector<std::string>& texts, Parse parse, std::string_view option,
+                                     std::string_view values, std::ostream& err) {
+    std::vector<T> found;
+    for (const std::string& text : texts) {
+        const std::optional<T> value = parse(text);
+        if (!value) {
+            (void)usage_error(err, "list",
+                              "bad value '" + printable(text) + "' for " + std::string(option) + "; it is " +
+                                  std::string(values));
+            return std::nullopt;
+        }
+        found.push_back(*value);
+    }
+    return found;
+}
+
+template <typename T, typename V> bool matches(const std::vector<T>& wanted, const V& value) {
+    return wanted.empty() || std::find(wanted.begin(), wanted.end(), value) != wanted.end();
+}
+
 } // namespace
 
-int list_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    std::optional<ScreenSection> section;
-    std::optional<std::uint8_t> level;
-    std::optional<LoaderFamily> family;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view option = args[i];
-        if (option == "--help" || option == "-h") {
-            print_usage(out);
-            return exit_ok;
-        }
-        if (i + 1 >= args.size()) return usage_error(err, "list", "option " + printable(option) + " needs a value");
-        const std::string_view value = args[++i];
-        if (option == "--section" && (section = parse_section(value))) continue;
-        if (option == "--level" && (level = parse_level(value))) continue;
-        if (option == "--family" && (family = parse_family(value))) continue;
-        if (option == "--section" || option == "--level" || option == "--family")
-            return usage_error(err, "list", "bad value '" + printable(value) + "' for " + std::string(option));
-        return usage_error(err, "list", "unknown option '" + printable(option) + "'");
-    }
+int list_command(const ListOptions& options, std::ostream& out, std::ostream& err) {
+    const auto sections = parsed<ScreenSection>(options.sections, parse_section, "--section", "ltr, lts or side", err);
+    if (!sections) return exit_usage;
+    const auto levels = parsed<std::uint8_t>(options.levels, parse_level, "--level", "a level from 0 to 9", err);
+    if (!levels) return exit_usage;
+    const auto families = parsed<LoaderFamily>(options.families, parse_family, "--family", "tap or hold", err);
+    if (!families) return exit_usage;
     for (const navigation::ScreenEntry& e : navigation::all_screens()) {
-        if (section && e.section != *section) continue;
-        if (level && e.level != *level) continue;
-        if (family && e.family != *family) continue;
+        if (!matches(*sections, e.section) || !matches(*families, e.family)) continue;
+        if (!levels->empty() && (!e.level || !matches(*levels, *e.level))) continue;
         out << e.name << '\n';
     }
     return exit_ok;
 }
 
-int show_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) return usage_error(err, "show", "show takes one screen name");
-    const navigation::ScreenEntry* e = navigation::lookup(args[0]);
+int show_command(std::string_view name, std::ostream& out, std::ostream& err) {
+    const navigation::ScreenEntry* e = navigation::lookup(name);
     if (e == nullptr) {
-        err << "screens: '" << printable(args[0]) << "' is no screen name of the catalogue\n";
+        err << "screens show: '" << printable(name) << "' is no screen name of the catalogue\n";
         return exit_failure;
     }
     out << "name: " << e->name << '\n'

@@ -2,12 +2,21 @@
 #pragma once
 
 #include <iosfwd>
-#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace app::cli {
 
-int list_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
-int show_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+/// The filters of `list`. A screen matches when it matches every option given, and an option
+/// given more than once matches any of its values.
+struct ListOptions {
+    std::vector<std::string> sections;
+    std::vector<std::string> levels;
+    std::vector<std::string> families;
+};
+
+int list_command(const ListOptions& options, std::ostream& out, std::ostream& err);
+int show_command(std::string_view name, std::ostream& out, std::ostream& err);
 
 } // namespace app::cli

@@ -1,72 +1,185 @@
-// The `screens` command line: dispatch and usage.
+// The `screens` command line: one table of commands, read by CLI11, that gives the usage text,
+// each command's --help and the dispatch.
 #include "app/cli/cli.hpp"
 
-#include <array>
-#include <cstdio>
+#include <CLI/CLI.hpp>
+#include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/cli/catalogue_commands.hpp"
+#include "app/cli/command.hpp"
 #include "app/cli/content_commands.hpp"
 #include "app/cli/play_command.hpp"
-#include "app/cli/usage.hpp"
+#include "app/version.hpp"
 
 namespace app::cli {
+namespace {
 
-void print_usage(std::ostream& out) {
-    out << "usage: screens COMMAND [ARGS]\n"
-           "\n"
-           "commands:\n"
-           "  list [--section ltr|lts|side] [--level N] [--family tap|hold]\n"
-           "                    print the matching screen names, one a line\n"
-           "  show NAME         print one screen's catalogue entry\n"
-           "  content           print the built-in content as a content file\n"
-           "  check [FILE]      check a content file (the built-in content when none, - for\n"
-           "                    standard input): errors, warnings and a summary; exit 1 on errors\n"
-           "  graph [FILE]      print the navigation graph as Graphviz DOT\n"
-           "                    (screens graph | dot -Tsvg > graph.svg)\n"
-           "  play [--content FILE] [--start NAME] [--dt SECONDS] [SCRIPT]\n"
-           "                    run the app headless from a script and print its trace\n"
-           "                    (see screens play --help)\n"
-           "  --help            print this text\n";
+/// Every command's options, filled by the parser.
+struct Options {
+    ListOptions list;
+    std::string show_name;
+    std::optional<std::string> check_file;
+    GraphOptions graph;
+    PlayOptions play;
+};
+
+/// One row a command: its name, its line in the usage, and how it reads its options and runs.
+struct Command {
+    std::string_view name;
+    std::string_view summary;
+    std::function<void(CLI::App&, Options&)> define;
+    std::function<int(const Options&, const Io&)> run;
+};
+
+const std::string exit_statuses =
+    "Exit status: 0 on success; 1 when a name is no screen or control, an expect fails, a content\n"
+    "file has errors (check) or the output cannot be written; 2 for bad usage or bad input.\n";
+
+const std::vector<Command>& commands() {
+    static const std::vector<Command> table = {
+        {"list", "print the names of the matching screens, one a line",
+         [](CLI::App& app, Options& o) {
+             app.add_option("--section", o.list.sections, "only screens of this section: ltr, lts or side")
+                 ->type_name("SECTION");
+             app.add_option("--level", o.list.levels, "only screens of this level, 0 to 9")->type_name("N");
+             app.add_option("--family", o.list.families, "only screens opened by a tap or by a hold: tap or hold")
+                 ->type_name("FAMILY");
+             app.footer("A screen is listed when it matches every option given; an option given more\n"
+                        "than once matches any of its values (--family tap --family hold lists both).");
+         },
+         [](const Options& o, const Io& io) { return list_command(o.list, io.out, io.err); }},
+        {"show", "print one screen's catalogue entry",
+         [](CLI::App& app, Options& o) { app.add_option("NAME", o.show_name, "a screen name")->required()->type_name(""); },
+         [](const Options& o, const Io& io) { return show_command(o.show_name, io.out, io.err); }},
+        {"content", "print the built-in content as a content file",
+         [](CLI::App& app, Options&) { app.footer("screens content | screens check - reads it back."); },
+         [](const Options&, const Io& io) { return content_command(io); }},
+        {"check", "check a content file: its errors, warnings and a summary; exit 1 on errors",
+         [](CLI::App& app, Options& o) {
+             app.add_option("FILE", o.check_file, "the content file; - reads standard input (default: the "
+                                                  "built-in content)")
+                 ->type_name("");
+         },
+         [](const Options& o, const Io& io) { return check_command(o.check_file, io); }},
+        {"graph", "print the navigation graph as Graphviz DOT",
+         [](CLI::App& app, Options& o) {
+             app.add_option("FILE", o.graph.file, "the content file; - reads standard input (default: the "
+                                                  "built-in content)")
+                 ->type_name("");
+             app.footer("Render it with Graphviz: screens graph | dot -Tsvg > graph.svg\n"
+                        "A content file with errors prints them on standard error and exits 2.");
+         },
+         [](const Options& o, const Io& io) { return graph_command(o.graph, io); }},
+        {"play", "run the app headless from a script and print its trace",
+         [](CLI::App& app, Options& o) {
+             app.add_option("--content", o.play.content_file, "the content file (default: the built-in content)")
+                 ->type_name("FILE");
+             app.add_option("--start", o.play.start, "the screen to open first (default: the content's start)")
+                 ->type_name("NAME");
+             app.add_option("--dt", o.play.frame_time, "the frame time: 0.125 or 1/120 (default: 1/60)")
+                 ->type_name("SECONDS");
+             app.add_option("SCRIPT", o.play.script, "the script; - or none reads standard input")
+                 ->type_name("");
+             app.footer("Prints what the app asks the host for as it happens, one event a line: FRAME EVENT [ARG].\n"
+                        "On a terminal with no SCRIPT, each line runs as it is typed. Ctrl-C stops the frames\n"
+                        "that run, with the trace so far.\n\n" +
+                        script_help() + "\n" +
+                        "Exit status: 0; 1 when a NAME is no control of the screen or an expect fails (also\n"
+                        "after the app quit); 2 for bad options, content or script lines; 130 after Ctrl-C.");
+         },
+         [](const Options& o, const Io& io) { return play_command(o.play, io); }},
+    };
+    return table;
 }
 
-int usage_error(std::ostream& err, std::string_view command, std::string_view message) {
-    err << "screens " << command << ": " << message << "\n\n";
-    print_usage(err);
-    return exit_usage;
-}
-
-std::string printable(std::string_view text) {
-    std::string shown;
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte < 0x7F) {
-            shown += c;
-        } else {
-            std::array<char, 5> hex{};
-            std::snprintf(hex.data(), hex.size(), "\\x%02X", byte);
-            shown += hex.data();
+/// What the parser left over: an option that no command has, or an argument too many.
+std::optional<std::string> leftover(const CLI::App& app) {
+    bool separator = false;
+    for (const std::string& arg : app.remaining()) {
+        if (arg == "--" && !separator) { // CLI11 keeps the separator among the extras
+            separator = true;
+            continue;
         }
+        if (arg.size() > 1 && arg.starts_with('-')) return "unknown option '" + printable(arg) + "'";
+        return "unexpected argument '" + printable(arg) + "'";
     }
-    return shown;
+    return std::nullopt;
 }
 
-int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err) {
-    if (args.empty()) return usage_error(err, "", "no command given");
-    const std::string_view command = args[0];
-    const auto rest = args.subspan(1);
-    if (command == "--help" || command == "-h" || command == "help") {
-        print_usage(out);
-        return exit_ok;
+/// A parser's message in our words, with its subject quoted.
+std::string message_of(const CLI::ParseError& error) {
+    std::string text = error.what();
+    if (error.get_name() == "ArgumentMismatch" && text.find("At Most 1") != std::string::npos)
+        return text.substr(0, text.find(':')) + " is given twice";
+    if (error.get_name() == "ArgumentMismatch" && text.find("missing") != std::string::npos)
+        return text.substr(0, text.find(':')) + " needs a value";
+    return printable(text);
+}
+
+} // namespace
+
+int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err,
+        Process process) {
+    CLI::App app{"Runs, checks and draws the phone app of 1011 screens without a window.", "screens"};
+    app.set_version_flag("--version", std::string(app::version), "print the version and exit");
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.allow_extras();
+    app.footer(exit_statuses + "Each command's --help tells more.");
+    app.get_formatter()->column_width(24);
+    app.get_formatter()->label("REQUIRED", "");
+    app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+    app.get_formatter()->label("SUBCOMMANDS", "COMMANDS");
+    app.get_formatter()->label("Subcommands", "Commands");
+    Options options;
+    for (const Command& command : commands()) {
+        CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
+        sub->set_help_flag("-h,--help", "print this help and exit");
+        sub->allow_extras();
+        command.define(*sub, options);
     }
-    if (command == "list") return list_command(rest, out, err);
-    if (command == "show") return show_command(rest, out, err);
-    if (command == "content") return content_command(rest, out, err);
-    if (command == "check") return check_command(rest, in, out, err);
-    if (command == "graph") return graph_command(rest, in, out, err);
-    if (command == "play") return play_command(rest, in, out, err);
-    return usage_error(err, printable(command), "unknown command");
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    const Io io{in, out, err, process};
+    auto selected = [&]() -> const Command* {
+        for (const Command& command : commands()) {
+            if (app.got_subcommand(std::string(command.name))) return &command;
+        }
+        return nullptr;
+    };
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return exit_ok;
+    } catch (const CLI::CallForVersion&) {
+        out << "screens " << app::version << '\n';
+        return exit_ok;
+    } catch (const CLI::ParseError& error) {
+        const Command* command = selected();
+        const CLI::App* sub = command ? app.get_subcommand(std::string(command->name)) : &app;
+        const std::string name = command ? std::string(command->name) : std::string();
+        // An unknown option explains a missing value better than the parser's own complaint.
+        if (const std::optional<std::string> extra = leftover(*sub)) return usage_error(err, name, *extra);
+        return usage_error(err, name, message_of(error));
+    }
+    const Command* command = selected();
+    if (command == nullptr) {
+        if (const std::optional<std::string> extra = leftover(app)) {
+            if (extra->starts_with("unexpected argument"))
+                return usage_error(err, "", "unknown command '" + printable(app.remaining().front()) + "'");
+            return usage_error(err, "", *extra);
+        }
+        return usage_error(err, "", "no command given");
+    }
+    // After "--", what a command without positionals does not take is left to the program.
+    for (const CLI::App* level : {static_cast<const CLI::App*>(app.get_subcommand(std::string(command->name))),
+                                  static_cast<const CLI::App*>(&app)}) {
+        if (const std::optional<std::string> extra = leftover(*level)) return usage_error(err, command->name, *extra);
+    }
+    return command->run(options, io);
 }
 
 } // namespace app::cli

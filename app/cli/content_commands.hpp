@@ -1,17 +1,24 @@
 // `screens content`, `screens check` and `screens graph`: screen content on the command line.
 #pragma once
 
-#include <iosfwd>
-#include <span>
-#include <string_view>
+#include <optional>
+#include <string>
+
+#include "app/cli/command.hpp"
 
 namespace app::cli {
 
 /// Prints the built-in content as a content file.
-int content_command(std::span<const std::string_view> args, std::ostream& out, std::ostream& err);
+int content_command(const Io& io);
 /// `check [FILE]`: every error and warning, a summary line; 1 when there is an error.
-int check_command(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err);
+int check_command(const std::optional<std::string>& file, const Io& io);
+
+struct GraphOptions {
+    std::optional<std::string> file;
+    std::optional<std::string> from; ///< only the part of the graph reached from this screen
+    std::optional<unsigned> depth;   ///< ... in at most this many moves
+};
 /// `graph [FILE]`: the navigation graph as Graphviz DOT; 2 when the content has errors.
-int graph_command(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err);
+int graph_command(const GraphOptions& options, const Io& io);
 
 } // namespace app::cli

@@ -1,18 +1,13 @@
-// `screens play`: options, the content, the script, and the interactive loop.
+// `screens play`: the content, the script, and the interactive loop.
 #include "app/cli/play_command.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <optional>
-#include <sstream>
-#include <string>
+#include <algorithm>
+#include <csignal>
+#include <istream>
+#include <ostream>
 #include <unistd.h>
 
-#include "app/cli/cli.hpp"
-#include "app/cli/usage.hpp"
+#include "app/cli/line_input.hpp"
 #include "app/play/player.hpp"
 #include "app/play/script.hpp"
 #include "content/default_content.hpp"
@@ -24,20 +19,161 @@ namespace {
 /// What messages call a script read from standard input.
 constexpr std::string_view stdin_name = "<stdin>";
 
-struct PlayOptions {
-    std::optional<std::string> content_file;
-    std::optional<std::string> start;
-    float frame_time = play::default_frame_time;
-    std::optional<std::string> script;
+// [SECTION] Ctrl-C
+
+volatile std::sig_atomic_t interrupt_flag = 0;
+
+extern "C" void on_interrupt(int /*signal*/) { interrupt_flag = 1; }
+
+/// Ctrl-C sets the flag instead of ending the process, for as long as it lives; no SA_RESTART,
+/// so that a read waiting at the prompt returns.
+class InterruptCatcher {
+public:
+    explicit InterruptCatcher(bool catches) : catches_(catches) {
+        interrupt_flag = 0;
+        if (!catches_) return;
+        struct sigaction action {};
+        action.sa_handler = on_interrupt;
+        sigemptyset(&action.sa_mask);
+        (void)sigaction(SIGINT, &action, &previous_);
+    }
+    InterruptCatcher(const InterruptCatcher&) = delete;
+    InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+    ~InterruptCatcher() {
+        if (catches_) (void)sigaction(SIGINT, &previous_, nullptr);
+    }
+
+    /// Whether Ctrl-C came since the last call.
+    [[nodiscard]] static bool take() noexcept {
+        const bool came = interrupt_flag != 0;
+        interrupt_flag = 0;
+        return came;
+    }
+
+private:
+    bool catches_;
+    struct sigaction previous_ {};
 };
 
-void print_play_usage(std::ostream& out) {
-    out << "usage: screens play [--content FILE] [--start NAME] [--dt SECONDS] [SCRIPT]\n"
-           "\n"
-           "Runs the app headless on the content (the built-in content without --content), from\n"
-           "SCRIPT or standard input ('-'), and prints what it asks the host for as it happens,\n"
-           "one line an event: FRAME EVENT [ARG]. On a terminal with no SCRIPT, each line runs as\n"
-           "it is typed. One command a line; blank lines and '#' comments are skipped:\n"
+// [SECTION] Interactive
+
+const std::vector<std::string> script_words = {"dt",   "frames", "press",  "release", "tap",  "hold",
+                                               "reset", "back",  "controls", "expect", "help", "?"};
+
+bool is_input(play::CommandKind kind) {
+    using play::CommandKind;
+    return kind == CommandKind::Press || kind == CommandKind::Release || kind == CommandKind::Tap ||
+           kind == CommandKind::Reset || kind == CommandKind::Back;
+}
+
+std::string screen_line(const play::Player& player) {
+    std::string line = std::string(player.screen()) + " (frame " + std::to_string(player.frame()) + "):";
+    for (const content::Control& control : player.controls())
+        line += " " + std::string(control.name);
+    return line;
+}
+
+/// What Tab offers: a command as the first word, then a control of the open screen, or for
+/// `expect` a screen of the content.
+std::vector<std::string> completions(const play::Player& player, const content::Content& content,
+                                     std::string_view before, std::string_view word) {
+    std::vector<std::string> found;
+    const std::size_t first = before.find_first_not_of(" \t");
+    auto offer = [&](std::string_view candidate) {
+        if (candidate.starts_with(word)) found.emplace_back(candidate);
+    };
+    if (first == std::string_view::npos) {
+        for (const std::string& command : script_words) offer(command);
+        return found;
+    }
+    const std::string_view rest = before.substr(first);
+    const std::string_view command = rest.substr(0, rest.find_first_of(" \t"));
+    const bool second_word = rest.find_first_not_of(" \t", command.size()) == std::string_view::npos;
+    if (!second_word) return found;
+    if (command == "expect") {
+        for (const auto& screen : content.screens) offer(screen.first);
+    } else if (command == "tap" || command == "press" || command == "release" || command == "reset" ||
+               command == "hold") {
+        for (const content::Control& control : player.controls()) {
+            if (std::find(found.begin(), found.end(), control.name) == found.end()) offer(control.name);
+        }
+    }
+    return found;
+}
+
+/// Each line runs as it is typed: input (a tap, a press, a release, a reset, the back key)
+/// takes effect in the next frame, which runs at once. A bad line is reported and skipped.
+int play_interactive(play::Player& player, const content::Content& content, float frame_time, const Io& io) {
+    play::ScriptParser parser(frame_time);
+    std::unique_ptr<LineInput> lines;
+    if (::isatty(STDERR_FILENO) == 1) {
+        lines = edited_lines(play_history_file(), [&](std::string_view before, std::string_view word) {
+            return completions(player, content, before, word);
+        });
+    } else {
+        lines = stream_lines(io.in, io.err);
+    }
+    io.err << "screens play: one command a line; help or ? lists them, Tab completes, Ctrl-D ends\n";
+    for (std::size_t line = 1; !player.quit() && !player.trace_failed(); ++line) {
+        io.err << screen_line(player) << '\n' << std::flush;
+        const std::optional<std::string> text = lines->read_line("> ");
+        if (InterruptCatcher::take()) { // at the prompt: the line is dropped
+            io.err << '\n';
+            continue;
+        }
+        if (!text) break;
+        const std::string_view typed = *text;
+        const std::size_t first = std::min(typed.find_first_not_of(" \t"), typed.size());
+        const std::string_view word = typed.substr(first, typed.find_first_of(" \t", first) - first);
+        if (word == "help" || word == "?") {
+            io.err << script_help();
+            continue;
+        }
+        const play::ParsedLine parsed = parser.parse_line(typed, line);
+        if (parsed.error) {
+            io.err << stdin_name << ':' << line << ": " << *parsed.error << '\n';
+            continue;
+        }
+        if (!parsed.command) continue;
+        if (const std::optional<play::PlayError> error = player.run(*parsed.command)) {
+            io.err << stdin_name << ':' << line << ": " << error->message << '\n';
+            continue;
+        }
+        if (is_input(parsed.command->kind)) player.finish();
+        if (player.interrupted()) {
+            io.err << "screens play: interrupted at frame " << player.frame() << '\n';
+            player.clear_interrupted();
+            (void)InterruptCatcher::take();
+        }
+    }
+    player.finish();
+    if (!player.quit()) io.err << '\n';
+    return exit_ok;
+}
+
+// [SECTION] Scripts
+
+int play_script(play::Player& player, const play::Script& script, const std::string& name, const Io& io) {
+    const play::ScriptRun run = play::run_script(player, script.commands);
+    if (player.interrupted()) {
+        io.err << "screens play: interrupted at frame " << player.frame() << '\n';
+        return exit_interrupted;
+    }
+    if (run.error) {
+        io.err << name << ':' << run.error->line << ": " << run.error->message << '\n';
+        return exit_failure;
+    }
+    if (run.skipped > 0) {
+        io.err << name << ": the app quit at frame " << player.frame() << "; the " << run.skipped
+               << (run.skipped == 1 ? " command" : " commands") << " after it did not run\n";
+    }
+    return exit_ok;
+}
+
+} // namespace
+
+std::string script_help() {
+    return "One command a line; blank lines and '#' comments are skipped:\n"
            "\n"
            "  dt SECONDS          the frame time from here on: 0.125 or 1/120 (default --dt, else 1/60)\n"
            "  frames N            run N frames\n"
@@ -50,160 +186,57 @@ void print_play_usage(std::ostream& out) {
            "  controls            print the controls of the current screen\n"
            "  expect NAME         the current screen must be NAME, else exit 1\n"
            "\n"
-           "Input with no frames after it runs in one last frame. Exit 0; 1 when a NAME is no control\n"
-           "of the screen or an expect fails; 2 for bad options, content or script lines.\n";
+           "In a script, input with no frames after it runs in one last frame. Typed on a terminal,\n"
+           "input runs its frame at once; help or ? lists the commands.\n";
 }
 
-/// Parses the options; on a bad one prints why and gives the exit status instead.
-std::optional<int> parse_options(std::span<const std::string_view> args, PlayOptions& options,
-                                 std::ostream& out, std::ostream& err) {
-    bool dt_given = false;
-    bool only_positional = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string_view arg = args[i];
-        if (!only_positional && (arg == "--help" || arg == "-h")) {
-            print_play_usage(out);
-            return exit_ok;
-        }
-        if (!only_positional && arg == "--") {
-            only_positional = true;
-            continue;
-        }
-        if (!only_positional && arg.starts_with("-") && arg != "-") {
-            const bool known = arg == "--content" || arg == "--start" || arg == "--dt";
-            if (!known) return usage_error(err, "play", "unknown option '" + printable(arg) + "'");
-            if (i + 1 >= args.size()) return usage_error(err, "play", std::string(arg) + " needs a value");
-            const std::string_view value = args[++i];
-            const bool repeated = (arg == "--content" && options.content_file) ||
-                                  (arg == "--start" && options.start) || (arg == "--dt" && dt_given);
-            if (repeated) return usage_error(err, "play", std::string(arg) + " is given twice");
-            if (arg == "--content") options.content_file = std::string(value);
-            if (arg == "--start") options.start = std::string(value);
-            if (arg == "--dt") {
-                const play::Seconds seconds = play::parse_seconds(value);
-                if (!seconds.value) return usage_error(err, "play", "--dt: " + printable(seconds.error));
-                options.frame_time = *seconds.value;
-                dt_given = true;
-            }
-            continue;
-        }
-        if (options.script) return usage_error(err, "play", "more than one SCRIPT: '" + printable(arg) + "'");
-        options.script = std::string(arg);
+int play_command(const PlayOptions& options, const Io& io) {
+    float frame_time = play::default_frame_time;
+    if (options.frame_time) {
+        const play::Seconds seconds = play::parse_seconds(*options.frame_time);
+        if (!seconds.value) return usage_error(io.err, "play", "--dt: " + printable(seconds.error));
+        frame_time = *seconds.value;
     }
-    return std::nullopt;
-}
-
-/// The whole file, or why it cannot be read.
-std::optional<std::string> read_file(const std::string& path, std::string& error) {
-    std::error_code code;
-    if (std::filesystem::is_directory(path, code)) {
-        error = "it is a directory";
-        return std::nullopt;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) {
-        error = "a read failed";
-        return std::nullopt;
-    }
-    return std::move(text).str();
-}
-
-void show_screen(const play::Player& player, std::ostream& err) {
-    err << player.screen() << " (frame " << player.frame();
-    if (player.has_pending_input()) err << "; input waits for the next frame";
-    err << "):";
-    for (const content::Control& control : player.controls())
-        err << ' ' << control.name;
-    err << "\n> " << std::flush;
-}
-
-/// Each line runs as it is typed; a bad one is reported and skipped.
-int play_interactive(play::Player& player, float frame_time, std::istream& in, std::ostream& err) {
-    play::ScriptParser parser(frame_time);
-    show_screen(player, err);
-    std::string text;
-    for (std::size_t line = 1; !player.quit() && std::getline(in, text); ++line) {
-        const play::ParsedLine parsed = parser.parse_line(text, line);
-        if (parsed.error) {
-            err << stdin_name << ':' << line << ": " << *parsed.error << '\n';
-        } else if (parsed.command) {
-            if (const std::optional<play::PlayError> error = player.run(*parsed.command))
-                err << stdin_name << ':' << line << ": " << error->message << '\n';
-        }
-        if (!player.quit()) show_screen(player, err);
-    }
-    player.finish();
-    if (!player.quit()) err << '\n';
-    return exit_ok;
-}
-
-} // namespace
-
-int play_command(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                 std::ostream& err) {
-    return play_command(args, in, out, err, &in == &std::cin && isatty(STDIN_FILENO) == 1);
-}
-
-int play_command(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                 std::ostream& err, bool in_is_terminal) {
-    PlayOptions options;
-    if (const std::optional<int> status = parse_options(args, options, out, err)) return *status;
 
     std::optional<content::ReadResult> loaded;
     const content::Content* content = &content::default_content();
     if (options.content_file) {
         loaded = content::read_content_file(*options.content_file);
         for (const content::Diagnostic& diagnostic : loaded->diagnostics)
-            err << content::format(diagnostic, *options.content_file) << '\n';
+            io.err << content::format(diagnostic, printable(*options.content_file)) << '\n';
         if (!loaded->content) return exit_usage;
         content = &*loaded->content;
     }
     const std::string start = options.start.value_or(content->start);
     if (!content->screens.contains(start)) {
-        err << "screens play: --start: the content has no screen '" << printable(start) << "'\n";
+        io.err << "screens play: --start: the content has no screen '" << printable(start) << "'\n";
         return exit_usage;
     }
 
     const bool from_stdin = !options.script || *options.script == "-";
-    if (from_stdin && in_is_terminal && !options.script) {
-        err << "screens play: one command a line (dt, frames, press, release, tap, hold, reset, back,\n"
-               "controls, expect; see screens play --help); Ctrl-D ends\n";
-        play::Player player(*content, start, options.frame_time, out);
-        return play_interactive(player, options.frame_time, in, err);
+    if (from_stdin && io.process.stdin_is_terminal && !options.script) {
+        const InterruptCatcher catcher(io.process.catches_interrupt);
+        play::Player player(*content, start, frame_time, io.out);
+        player.stop_when(&interrupt_flag);
+        return play_interactive(player, *content, frame_time, io);
     }
 
-    const std::string name = from_stdin ? std::string(stdin_name) : *options.script;
-    std::string text;
-    if (from_stdin) {
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = std::move(all).str();
-    } else {
-        std::string error;
-        const std::optional<std::string> file = read_file(name, error);
-        if (!file) {
-            err << "screens play: cannot read the script '" << printable(name) << "': " << error << '\n';
-            return exit_usage;
-        }
-        text = *file;
+    // The whole script is read and parsed before anything runs: a script runs whole or not at all.
+    const std::string name = from_stdin ? std::string(stdin_name) : printable(*options.script);
+    const Input input = from_stdin ? read_all(io.in, max_script_size) : read_file(*options.script, max_script_size);
+    if (!input.text) {
+        io.err << "screens play: cannot read the script '" << name << "': " << input.error << '\n';
+        return exit_usage;
     }
-    const play::Script script = play::parse_script(text, options.frame_time);
+    const play::Script script = play::parse_script(*input.text, frame_time);
     for (const play::ScriptError& error : script.errors)
-        err << printable(name) << ':' << error.line << ": " << error.message << '\n';
+        io.err << name << ':' << error.line << ": " << error.message << '\n';
     if (!script.errors.empty()) return exit_usage;
 
-    play::Player player(*content, start, options.frame_time, out);
-    if (const std::optional<play::PlayError> error = play::run_script(player, script.commands)) {
-        err << printable(name) << ':' << error->line << ": " << error->message << '\n';
-        return exit_failure;
-    }
-    return exit_ok;
+    const InterruptCatcher catcher(io.process.catches_interrupt);
+    play::Player player(*content, start, frame_time, io.out);
+    player.stop_when(&interrupt_flag);
+    return play_script(player, script, name, io);
 }
 
 } // namespace app::cli

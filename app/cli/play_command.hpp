@@ -1,19 +1,29 @@
 // `screens play`: the app headless, frame by frame, from a script or typed line by line.
 #pragma once
 
-#include <iosfwd>
-#include <span>
-#include <string_view>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/cli/command.hpp"
 
 namespace app::cli {
 
-/// `screens play [--content FILE] [--start NAME] [--dt SECONDS] [SCRIPT]`. Interactive when
-/// no SCRIPT is given and `in` is standard input on a terminal.
-int play_command(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                 std::ostream& err);
+/// Longer scripts are refused before any line runs.
+inline constexpr std::size_t max_script_size = std::size_t{16} * 1024 * 1024;
 
-/// The same, told whether `in` is a terminal.
-int play_command(std::span<const std::string_view> args, std::istream& in, std::ostream& out,
-                 std::ostream& err, bool in_is_terminal);
+struct PlayOptions {
+    std::optional<std::string> content_file;
+    std::optional<std::string> start;
+    std::optional<std::string> frame_time; ///< as written: checked by the script's own rule
+    std::optional<std::string> script;
+};
+
+/// `screens play [--content FILE] [--start NAME] [--dt SECONDS] [SCRIPT]`. Interactive when
+/// no SCRIPT is given and standard input is a terminal.
+int play_command(const PlayOptions& options, const Io& io);
+
+/// The script commands, one a line, for `screens play --help`.
+[[nodiscard]] std::string script_help();
 
 } // namespace app::cli

@@ -8,7 +8,8 @@
 
 namespace app::play {
 
-void Player::Trace::on_event(const host::Event& event) { out_ << host::trace_line(event) << '\n'; }
+// Each line goes out as it happens: someone may be watching a long run, or a reader may have gone.
+void Player::Trace::on_event(const host::Event& event) { out_ << host::trace_line(event) << std::endl; }
 
 Player::Player(const content::Content& content, std::string_view start, float frame_time, std::ostream& trace)
     : out_(trace), trace_(trace), stage_(content), runtime_(&stage_), frame_time_(frame_time) {
@@ -31,8 +32,15 @@ PlayError Player::no_control(const Command& command) const {
     return PlayError{command.line, "'" + command.name + "' is no control of screen " + std::string(screen())};
 }
 
+bool Player::trace_failed() const { return !out_; }
+
+bool Player::stopped() {
+    if (stop_flag_ != nullptr && *stop_flag_ != 0) interrupted_ = true;
+    return interrupted_ || trace_failed();
+}
+
 void Player::run_frames(std::uint64_t count) {
-    for (std::uint64_t i = 0; i < count && !quit(); ++i)
+    for (std::uint64_t i = 0; i < count && !quit() && !stopped(); ++i)
         runtime_.run_frame(frame_time_);
     out_.flush();
 }
@@ -59,7 +67,7 @@ std::optional<PlayError> Player::release(const Command& command) {
 }
 
 std::optional<PlayError> Player::run(const Command& command) {
-    if (quit()) return std::nullopt;
+    if (quit() || stopped()) return std::nullopt;
     switch (command.kind) {
     case CommandKind::FrameTime: frame_time_ = command.seconds; return std::nullopt;
     case CommandKind::Frames: run_frames(command.frames); return std::nullopt;
@@ -95,7 +103,7 @@ std::optional<PlayError> Player::act_on(const Command& command) {
         pressed_.push_back(command.name);
     if (command.kind == CommandKind::Press) return std::nullopt;
     run_frames(command.frames);
-    if (quit()) return std::nullopt;
+    if (quit() || stopped()) return std::nullopt;
     return release(command);
 }
 
@@ -103,13 +111,26 @@ void Player::finish() {
     if (!quit() && has_pending_input()) run_frames(1);
 }
 
-std::optional<PlayError> run_script(Player& player, std::span<const Command> commands) {
+ScriptRun run_script(Player& player, std::span<const Command> commands) {
+    ScriptRun run;
     for (const Command& command : commands) {
-        if (player.quit()) break;
-        if (std::optional<PlayError> error = player.run(command)) return error;
+        if (player.quit()) {
+            if (command.kind == CommandKind::Expect) {
+                run.error = PlayError{command.line, "expected screen " + command.name + ", but the app quit at frame " +
+                                                        std::to_string(player.frame())};
+                return run;
+            }
+            ++run.skipped;
+            continue;
+        }
+        if (std::optional<PlayError> error = player.run(command)) {
+            run.error = std::move(error);
+            return run;
+        }
+        if (player.interrupted() || player.trace_failed()) return run;
     }
     player.finish();
-    return std::nullopt;
+    return run;
 }
 
 } // namespace app::play

@@ -2,6 +2,7 @@
 // host's record as it happens.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -34,9 +35,16 @@ public:
     Player& operator=(const Player&) = delete;
     ~Player();
 
-    /// Runs one command; nothing runs once the app has quit. Control names are looked up on the
-    /// screen that is open when the command runs.
+    /// Runs one command; nothing runs once the app has quit or the run was stopped. Control
+    /// names are looked up on the screen that is open when the command runs.
     [[nodiscard]] std::optional<PlayError> run(const Command& command);
+    /// Frames stop, between two frames, once the flag is set (by a SIGINT handler, say).
+    void stop_when(const volatile std::sig_atomic_t* flag) noexcept { stop_flag_ = flag; }
+    /// Whether the flag stopped frames that the commands asked for; clear_interrupted() forgets it.
+    [[nodiscard]] bool interrupted() const noexcept { return interrupted_; }
+    void clear_interrupted() noexcept { interrupted_ = false; }
+    /// Whether the trace could not be written: frames stop then, as nobody sees them.
+    [[nodiscard]] bool trace_failed() const;
     /// Delivers input that no frame has taken yet in one last frame.
     void finish();
 
@@ -59,6 +67,7 @@ private:
         std::ostream& out_;
     };
 
+    [[nodiscard]] bool stopped();
     [[nodiscard]] std::optional<host::ObjectId> find(std::string_view name) const;
     [[nodiscard]] PlayError no_control(const Command& command) const;
     [[nodiscard]] std::optional<PlayError> act_on(const Command& command);
@@ -72,10 +81,20 @@ private:
     host::Runtime runtime_; // after the stage: it is destroyed first
     float frame_time_;
     std::vector<std::string> pressed_; // controls pressed and not yet released, by name
+    const volatile std::sig_atomic_t* stop_flag_ = nullptr;
+    bool interrupted_ = false;
+};
+
+/// How a script ran.
+struct ScriptRun {
+    std::optional<PlayError> error; ///< the command that could not run, which ended the run
+    std::size_t skipped = 0;        ///< commands not run because the app had quit
 };
 
 /// Runs the commands in order until the app quits, then delivers input still waiting in one
-/// last frame; stops at the first command that cannot run.
-[[nodiscard]] std::optional<PlayError> run_script(Player& player, std::span<const Command> commands);
+/// last frame; stops at the first command that cannot run, and when the player is interrupted
+/// or its trace fails. After a quit, an `expect` fails (the app is on no screen) and the other
+/// commands are counted as skipped.
+[[nodiscard]] ScriptRun run_script(Player& player, std::span<const Command> commands);
 
 } // namespace app::play

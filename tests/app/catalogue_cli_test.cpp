@@ -6,25 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cli/cli.hpp"
+#include "tests/support/cli.hpp"
 
 namespace screens_test {
 namespace {
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using Result = CliResult;
 
-Result run(std::vector<std::string> args) {
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = app::cli::run(views, in, out, err);
-    return {status, out.str(), err.str()};
-}
+Result run(const std::vector<std::string>& args) { return run_cli(args); }
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -56,6 +45,10 @@ TEST(ListCommand, OptionsCombineAndTheOutputIsAscending) {
          "lts_voc_act_y"},
         {{"list", "--section", "lts", "--family", "hold"}, 0, nullptr, nullptr},
         {{"list", "--section", "side", "--level", "2"}, 0, nullptr, nullptr},
+        // --opt=value is --opt value; an option given twice matches either value.
+        {{"list", "--section=side"}, 8, "credits", "privacy_policy"},
+        {{"list", "--family", "tap", "--family", "hold"}, 1011, "credits", "privacy_policy"},
+        {{"list", "--section=lts", "--section", "side", "--level=1"}, 1, "lts", "lts"},
     };
     for (const Row& row : rows) {
         std::string what;
@@ -75,7 +68,26 @@ TEST(ListCommand, OptionsCombineAndTheOutputIsAscending) {
     }
 }
 
-TEST(ListCommand, BadOptionOrValuePrintsUsageAndReturnsTwo) {
+TEST(ListCommand, BadOptionOrValueSaysWhatIsWrongAndReturnsTwo) {
+    const struct Row {
+        std::vector<std::string> args;
+        std::string message; // the first line of stderr
+    } named[] = {
+        {{"list", "--foo"}, "screens list: unknown option '--foo'"},
+        {{"list", "extra"}, "screens list: unexpected argument 'extra'"},
+        {{"list", "--section"}, "screens list: --section needs a value"},
+        {{"list", "--level", "x"}, "screens list: bad value 'x' for --level; it is a level from 0 to 9"},
+        {{"list", "--family=Tap"}, "screens list: bad value 'Tap' for --family; it is tap or hold"},
+        {{"bogus"}, "screens: unknown command 'bogus'"},
+        {{}, "screens: no command given"},
+    };
+    for (const Row& row : named) {
+        SCOPED_TRACE(row.message);
+        const Result result = run(row.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.substr(0, result.err.find('\n')), row.message);
+    }
     const std::vector<std::vector<std::string>> rows = {
         {"list", "--section"},
         {"list", "--section", "LTR"},
@@ -103,7 +115,7 @@ TEST(ListCommand, BadOptionOrValuePrintsUsageAndReturnsTwo) {
         const Result result = run(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "") << "nothing half-listed";
-        EXPECT_NE(result.err.find("usage: screens"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("--help lists the options"), std::string::npos) << result.err;
     }
 }
 
@@ -155,8 +167,23 @@ TEST(ShowCommand, MissingOrExtraArgumentsAreUsageErrors) {
         const Result result = run(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
-        EXPECT_NE(result.err.find("usage: screens"), std::string::npos);
+        EXPECT_NE(result.err.find("screens show --help"), std::string::npos);
     }
+}
+
+TEST(Cli, EveryCommandHasItsHelpAndTheProgramItsVersion) {
+    for (const char* command : {"list", "show", "content", "check", "graph", "play"}) {
+        SCOPED_TRACE(command);
+        for (const char* flag : {"--help", "-h"}) {
+            const Result result = run({command, flag});
+            EXPECT_EQ(result.status, 0);
+            EXPECT_EQ(result.err, "");
+            EXPECT_NE(result.out.find(std::string("Usage: screens ") + command), std::string::npos) << result.out;
+        }
+    }
+    const Result version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "screens " SCREENS_VERSION "\n");
 }
 
 TEST(Cli, OddArgumentsNeverCrash) {
@@ -173,6 +200,8 @@ TEST(Cli, OddArgumentsNeverCrash) {
                  {"show", odd},
                  {"show", odd, odd},
              }) {
+            // "--" ends the options: a list after it lists all.
+            if (odd == "--" && args.size() > 1 && args[0] == "list" && args[1] == "--") continue;
             const Result result = run(args);
             EXPECT_TRUE(result.status == 1 || result.status == 2) << result.status;
             EXPECT_FALSE(result.err.empty());

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "links/link_settings.hpp"
-#include "tests/play/process.hpp"
+#include "tests/support/process.hpp"
 
 namespace {
 
-using play_test::lines_of;
-using play_test::ProcessResult;
-using play_test::run_screens;
-using play_test::ScratchDir;
+using screens_test::lines_of;
+using screens_test::ProcessResult;
+using screens_test::run_screens;
+using screens_test::ScratchDir;
 
 std::string fixture(std::string_view name) { return std::string(PLAY_FIXTURES) + "/" + std::string(name); }
 
@@ -132,11 +132,31 @@ TEST(PlayBack, BackKeyReturnsToTheParentAndExitQuitsOnMainMenu) {
 }
 
 TEST(PlayBack, QuitEndsTheRunAfterItsFrame) {
+    // The frames after the quit and the commands after them do not run, not even a bad name;
+    // stderr says how many were skipped, and an expect after the quit fails.
+    struct Row {
+        const char* script;
+        int status;
+        std::string err; // after "SCRIPT:"
+    };
+    const Row after_quit[] = {
+        {"back\nframes 10\ncontrols\ntap nosuch\nframes 1\n", 0,
+         " the app quit at frame 1; the 3 commands after it did not run\n"},
+        {"back\nframes 1\n# a comment\n\nframes 1\n", 0, " the app quit at frame 1; the 1 command after it did not run\n"},
+        {"back\nframes 1\nexpect nowhere\n", 1, "3: expected screen nowhere, but the app quit at frame 1\n"},
+        {"back\nframes 1\ncontrols\nexpect main_menu\nframes 1\n", 1,
+         "4: expected screen main_menu, but the app quit at frame 1\n"},
+    };
+    for (const Row& row : after_quit) {
+        SCOPED_TRACE(row.script);
+        const Played played = play(row.script);
+        EXPECT_EQ(played.run.status, row.status);
+        EXPECT_EQ(played.run.out, "0 screen main_menu\n1 quit\n1 log info Quit\n");
+        EXPECT_EQ(played.run.err, played.script + ":" + row.err);
+    }
     const ScriptTrace rows[] = {
-        // The frames after the quit and the commands after them do not run, not even a bad name.
-        {"back\nframes 10\ncontrols\ntap nosuch\nframes 1\n",
-         "0 screen main_menu\n1 quit\n1 log info Quit\n"},
         {"back\n", "0 screen main_menu\n1 quit\n1 log info Quit\n"},
+        {"back\nframes 5\n", "0 screen main_menu\n1 quit\n1 log info Quit\n"},
         // A quit beats a screen asked for in the same frame.
         {"tap ltr_00\nback\nframes 1\n", "0 screen main_menu\n1 open ltr_00\n1 quit\n1 log info Quit\n"},
     };
@@ -203,9 +223,13 @@ TEST(PlayContent, RequestForAScreenTheContentLacksWarnsAndTheScreenStays) {
 }
 
 TEST(PlayContent, StartOptionOpensTheNamedScreen) {
-    const Played played = play("back\nframes 1\nexpect main_menu\n", {"--start", "ltr_00"});
-    EXPECT_EQ(played.run.status, 0) << played.run.err;
-    EXPECT_EQ(played.run.out, "0 screen ltr_00\n1 open main_menu\n1 screen main_menu\n");
+    for (const std::vector<std::string>& options :
+         {std::vector<std::string>{"--start", "ltr_00"}, std::vector<std::string>{"--start=ltr_00"}}) {
+        SCOPED_TRACE(options[0]);
+        const Played played = play("back\nframes 1\nexpect main_menu\n", options);
+        EXPECT_EQ(played.run.status, 0) << played.run.err;
+        EXPECT_EQ(played.run.out, "0 screen ltr_00\n1 open main_menu\n1 screen main_menu\n");
+    }
 }
 
 TEST(PlayErrors, BadLinesAndNamesStopWithTheLineAndTheStatus) {
@@ -288,9 +312,12 @@ TEST(PlayOptions, BadOptionsAndBadContentExitTwo) {
          "screens play: --start: the content has no screen 'love_nato'"},
         {{"play", "--fast", script}, "screens play: unknown option '--fast'"},
         {{"play", "--dt", "1/60", "--dt", "1/30", script}, "screens play: --dt is given twice"},
-        {{"play", script, script}, "screens play: more than one SCRIPT"},
+        {{"play", script, script}, "screens play: unexpected argument '" + script + "'"},
+        {{"play", "--dt=1/0", script}, "screens play: --dt: '1/0' is not finite"},
         {{"play", (dir.path() / "absent").string()}, "screens play: cannot read the script"},
-        {{"play", dir.path().string()}, "it is a directory"},
+        {{"play", dir.path().string()}, "': Is a directory"},
+        {{"play", dir.write("huge", std::string((16 << 20) + 1, '\n'))},
+         "': it is larger than the limit of 16 MiB"},
         {{"play", "--content", fixture("unknown_class.json"), script},
          fixture("unknown_class.json") + ": screens.main_menu[0].components[0].class: error:"},
         {{"play", "--content", (dir.path() / "absent.json").string(), script}, "absent.json"},
@@ -304,30 +331,30 @@ TEST(PlayOptions, BadOptionsAndBadContentExitTwo) {
     }
 }
 
-TEST(PlayInteractive, EachLineRunsAsTypedAndABadLineIsReportedAndSkipped) {
-    const ProcessResult run = play_test::run_screens_on_terminal({"play"}, "tap ltr_00\n"
-                                                                           "frames 1\n"
-                                                                           "fly away\n"
-                                                                           "tap nosuch\n"
-                                                                           "back\n"
-                                                                           "frames 1\n"
-                                                                           "back\n");
+TEST(PlayInteractive, EachInputLineRunsItsFrameAtOnceAndABadLineIsReportedAndSkipped) {
+    // Typed, a tap opens its screen before the next line is read: the hold finds ltr_01, and
+    // the back keys each go one screen back instead of meeting in one frame.
+    const ProcessResult run = screens_test::run_screens_on_terminal({"play"}, "tap ltr_00\n"
+                                                                              "hold ltr_01 0.6\n"
+                                                                              "fly away\n"
+                                                                              "tap nosuch\n"
+                                                                              "back\n"
+                                                                              "back\n"
+                                                                              "?\n"
+                                                                              "back\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    // The last back waits for a frame, which the end of input gives it.
-    EXPECT_EQ(run.out,
-              "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n2 open main_menu\n2 screen main_menu\n"
-              "3 quit\n3 log info Quit\n");
+    EXPECT_EQ(run.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n31 open ltr_01\n31 screen ltr_01\n"
+                       "38 open ltr_00\n38 screen ltr_00\n39 open main_menu\n39 screen main_menu\n"
+                       "40 quit\n40 log info Quit\n");
     EXPECT_NE(run.err.find("<stdin>:3: unknown command 'fly'"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("<stdin>:4: 'nosuch' is no control of screen ltr_00"), std::string::npos)
+    EXPECT_NE(run.err.find("<stdin>:4: 'nosuch' is no control of screen ltr_01"), std::string::npos)
         << run.err;
-    // After each line: the screen and its controls.
-    EXPECT_NE(
-        run.err.find("main_menu (frame 0): exit credits developer info love ltr_00 lts privacy_policy\n"),
-        std::string::npos)
+    // After each line: the screen and its controls; help lists the commands.
+    EXPECT_NE(run.err.find("main_menu (frame 0): exit credits developer info love ltr_00 lts privacy_policy\n"),
+              std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("main_menu (frame 0; input waits for the next frame): exit"), std::string::npos);
     EXPECT_NE(run.err.find("ltr_00 (frame 1): back ltr_01 "), std::string::npos);
-    EXPECT_NE(run.err.find("main_menu (frame 2): exit"), std::string::npos);
+    EXPECT_NE(run.err.find("  hold NAME SECONDS "), std::string::npos);
 }
 
 } // namespace

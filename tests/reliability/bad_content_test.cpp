@@ -14,26 +14,16 @@
 
 #include "app/cli/cli.hpp"
 #include "content/reader.hpp"
+#include "tests/support/cli.hpp"
 
 namespace screens_reliability {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Output {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using Output = screens_test::CliResult;
 
-Output screens(const std::vector<std::string>& args) {
-    const std::vector<std::string_view> views(args.begin(), args.end());
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = app::cli::run(views, in, out, err);
-    return Output{status, out.str(), err.str()};
-}
+Output screens(const std::vector<std::string>& args) { return screens_test::run_cli(args); }
 
 /// A folder for the documents too large to keep as fixtures, and for the script; gone after.
 class Scratch {

@@ -1,35 +1,23 @@
 // `screens content`, `check` and `graph`: output, format and exit status, run in-process.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/cli/cli.hpp"
 #include "content/default_content.hpp"
 #include "content/graph.hpp"
 #include "content/reader.hpp"
+#include "tests/support/cli.hpp"
 
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Output = screens_test::CliResult;
 
-Output screens(std::vector<std::string_view> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    Output result;
-    result.status = app::cli::run(args, in, out, err);
-    result.out = out.str();
-    result.err = err.str();
-    return result;
+Output screens(const std::vector<std::string>& args, const std::string& input = "") {
+    return screens_test::run_cli(args, input);
 }
 
-const std::string fixtures = CONTENT_FIXTURES;
+const std::string fixtures = CLI_FIXTURES;
 const std::string two_errors = fixtures + "/two_errors.json";
 const std::string one_warning = fixtures + "/one_warning.json";
 
@@ -51,7 +39,7 @@ TEST(ContentCommand, PrintsTheBuiltInContentAsAContentFile) {
 TEST(CheckCommand, PrintsEachFindingThenASummaryAndFailsOnErrors) {
     struct Row {
         const char* what;
-        std::vector<std::string_view> args;
+        std::vector<std::string> args;
         std::string input;
         std::string out;
         int status;
@@ -86,13 +74,13 @@ TEST(CheckCommand, PrintsEachFindingThenASummaryAndFailsOnErrors) {
 }
 
 TEST(CheckCommand, BadUsageExitsTwoAndPrintsNoFindings) {
-    for (const std::vector<std::string_view>& args :
-         {std::vector<std::string_view>{"check", "a.json", "b.json"}, std::vector<std::string_view>{"check", "--strict"},
-          std::vector<std::string_view>{"graph", "a.json", "b.json"}}) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"check", "a.json", "b.json"}, std::vector<std::string>{"check", "--strict"},
+          std::vector<std::string>{"graph", "a.json", "b.json"}}) {
         const Output checked = screens(args);
         EXPECT_EQ(checked.status, app::cli::exit_usage);
         EXPECT_EQ(checked.out, "");
-        EXPECT_NE(checked.err.find("usage: screens"), std::string::npos);
+        EXPECT_NE(checked.err.find("--help lists the options"), std::string::npos) << checked.err;
     }
 }
 
@@ -111,13 +99,6 @@ TEST(GraphCommand, PrintsDotOrTheErrorsOnStandardError) {
     EXPECT_EQ(warned.status, app::cli::exit_ok);
     EXPECT_NE(warned.out.find("\"info\" -> \"main_menu\" [style=dashed"), std::string::npos) << warned.out;
     EXPECT_EQ(warned.err, "");
-}
-
-TEST(Usage, NamesTheContentCommands) {
-    const Output help = screens({"--help"});
-    for (const char* line : {"  content ", "  check [FILE] ", "  graph [FILE] ", "dot -Tsvg"}) {
-        EXPECT_NE(help.out.find(line), std::string::npos) << line;
-    }
 }
 
 } // namespace

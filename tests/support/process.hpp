@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-namespace play_test {
+namespace screens_test {
 
 /// What a run of the binary came to.
 struct ProcessResult {
@@ -59,10 +59,18 @@ private:
     std::filesystem::path path_;
 };
 
-/// Runs `screens ARGS...` with standard input opened from `stdin_path`.
-inline ProcessResult run_screens_with_stdin(const std::vector<std::string>& args,
-                                            const std::string& stdin_path, const ScratchDir& dir) {
-    const std::string out_path = (dir.path() / "stdout").string();
+/// How the standard descriptors of a run are set up; by default, input from a file and both
+/// outputs to files of the scratch folder.
+struct Descriptors {
+    std::string stdin_path;  ///< opened as standard input
+    std::string stdout_path; ///< opened as standard output instead of a file of the folder
+    bool close_stdout = false;
+    int stdout_fd = -1;      ///< given as standard output instead (a pipe's end, say)
+};
+
+/// Starts `screens ARGS...`; gives its process id, or -1.
+inline pid_t start_screens(const std::vector<std::string>& args, const Descriptors& fds, const ScratchDir& dir) {
+    const std::string out_path = fds.stdout_path.empty() ? (dir.path() / "stdout").string() : fds.stdout_path;
     const std::string err_path = (dir.path() / "stderr").string();
     std::vector<std::string> words{SCREENS_BINARY};
     words.insert(words.end(), args.begin(), args.end());
@@ -73,23 +81,44 @@ inline ProcessResult run_screens_with_stdin(const std::vector<std::string>& args
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, stdin_path.c_str(), O_RDWR, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    // A terminal is opened for reading and writing, as a shell opens it; a folder can only be read.
+    const int stdin_flags = std::filesystem::is_directory(fds.stdin_path) ? O_RDONLY : O_RDWR;
+    posix_spawn_file_actions_addopen(&actions, 0, fds.stdin_path.c_str(), stdin_flags, 0);
+    if (fds.close_stdout) {
+        posix_spawn_file_actions_addclose(&actions, 1);
+    } else if (fds.stdout_fd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, fds.stdout_fd, 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    ProcessResult run;
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << argv[0];
-        return run;
+        return -1;
     }
+    return pid;
+}
+
+/// Waits for a run started by start_screens and collects what it wrote.
+inline ProcessResult wait_for_screens(pid_t pid, const ScratchDir& dir, int* signal = nullptr) {
+    ProcessResult run;
+    if (pid < 0) return run;
     int wait_status = 0;
     waitpid(pid, &wait_status, 0);
     if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+    if (signal != nullptr) *signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     run.out = dir.read("stdout");
     run.err = dir.read("stderr");
     return run;
+}
+
+/// Runs `screens ARGS...` with standard input opened from `stdin_path`.
+inline ProcessResult run_screens_with_stdin(const std::vector<std::string>& args,
+                                            const std::string& stdin_path, const ScratchDir& dir) {
+    return wait_for_screens(start_screens(args, Descriptors{stdin_path, {}, false, -1}, dir), dir);
 }
 
 /// Runs `screens ARGS...` with the text as standard input (a file, not a terminal).
@@ -128,4 +157,4 @@ inline std::vector<std::string> lines_of(std::string_view text) {
     return lines;
 }
 
-} // namespace play_test
+} // namespace screens_test
