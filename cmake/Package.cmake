@@ -1,0 +1,58 @@
+# What `cmake --install` puts where, and the Debian package that `cpack -G DEB` makes of it.
+#
+# [SECTION] Install   the programs, their man pages and completions, the window's launcher
+#                     and icons, the docs
+# [SECTION] Package   the .deb: its name, description and dependencies
+include(GNUInstallDirs)
+
+# [SECTION] Install
+
+install(TARGETS screens RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET screens-app)
+  install(TARGETS screens-app RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The launcher's entry, and the icon it and the window are known by (Icon=screens).
+  install(FILES ${PROJECT_SOURCE_DIR}/assets/screens-app.desktop
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+  install(FILES ${SCREENS_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/scalable/apps)
+  foreach(size IN LISTS SCREENS_ICON_SIZES)
+    install(FILES ${PROJECT_BINARY_DIR}/assets/hicolor/${size}x${size}/screens.png
+            DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
+  endforeach()
+endif()
+
+# The docs keep the README's own layout, so that its links (docs/content.md) still work.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+        PATTERN content.schema.json EXCLUDE)
+# The content schema is data that content files and editors refer to, not a doc that a system
+# may leave out (Debian's path-exclude for /usr/share/doc).
+install(FILES ${PROJECT_SOURCE_DIR}/docs/content.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/screens)
+
+# [SECTION] Package
+
+set(SCREENS_PACKAGE_MAINTAINER "The screens developers <developer@example.com>" CACHE STRING
+    "The Maintainer field of the Debian package")
+
+set(CPACK_PACKAGE_NAME screens)
+set(CPACK_PACKAGE_VENDOR "The screens developers")
+set(CPACK_PACKAGE_CONTACT "${SCREENS_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "phone app of named screens, as a window and a command line")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "A phone app whose logic is the movement among 1011 named screens: tap a control to open\n"
+    "its screen, hold one for half a second, or go back with the back key.\n"
+    "screens-app shows it in a phone-sized window (SDL2 and Dear ImGui); screens is the\n"
+    "headless command line: it lists the screens, checks content files, draws the\n"
+    "navigation graph and plays scripts of taps, holds and back keys.")
+# Installed below /usr, as a Debian package is, whatever CMAKE_INSTALL_PREFIX says.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends comes from the libraries the programs link, as dpkg-shlibdeps (dpkg-dev) finds them.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the programs use without linking it: the system's link handler opens the outside
+# links; graphviz draws what `screens graph` prints.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "graphviz")
+include(CPack)

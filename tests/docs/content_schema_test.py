@@ -1,0 +1,158 @@
+"""docs/content.schema.json and docs/content.md against the build: the schema in step with what
+content-schema writes, accepting what `screens content` writes and refusing each bad-content
+fixture that a schema can refuse; the examples of docs/content.md read, check and play as it says.
+
+usage: content_schema_test.py in-step SCHEMA CONTENT_SCHEMA
+       content_schema_test.py validates SCHEMA SCREENS BAD_CONTENT_DIR
+       content_schema_test.py examples SCHEMA SCREENS CONTENT_MD
+"""
+import json
+import os
+import pathlib
+import re
+import subprocess
+import sys
+import tempfile
+
+import jsonschema
+
+# The fixtures of tests/reliability/bad_content that the schema refuses, each with the place
+# (a JSON pointer) of the error the schema gives for it.
+REFUSED = {
+    "document_not_an_object": "",
+    "nesting_65_deep": "",  # a list at the root; the depth itself is no matter for a schema
+    "screens_not_an_object": "/screens",
+    "start_not_a_string": "/start",
+    "screen_not_a_list": "/screens/main_menu",
+    "object_not_an_object": "/screens/main_menu/0",
+    "name_not_a_string": "/screens/main_menu/0/name",
+    "nul_byte_inside_a_name": "/screens/main_menu/0/name",
+    "label_not_a_string": "/screens/main_menu/0/label",
+    "components_not_a_list": "/screens/main_menu/0/components",
+    "component_not_an_object": "/screens/main_menu/0/components/0",
+    "class_not_a_string": "/screens/main_menu/0/components/0/class",
+    "unknown_class": "/screens/main_menu/0/components/0/class",
+    "on_long_click_not_a_list": "/screens/main_menu/0/components/0/onLongClick",
+    "binding_not_a_string": "/screens/main_menu/0/components/0/onLongClick/0",
+    "dont_destroy_not_a_boolean": "/screens/main_menu/0/components/0/dontDestroy",
+    "on_long_click_on_a_tap_loader": "/screens/main_menu/0/components/0/onLongClick",
+    "dont_destroy_on_a_plain_class": "/screens/main_menu/0/components/0/dontDestroy",
+    "activate_not_a_list": "/screens/main_menu/0/activate",
+    "children_not_a_list": "/screens/main_menu/0/children",
+    "unknown_operation": "/screens/main_menu/0/activate/0",
+    "binding_to_another_class_operation": "/screens/main_menu/0/activate/0",
+    "unknown_key_in_the_document": "",
+    "unknown_key_in_an_object": "/screens/main_menu/0",
+    "unknown_key_in_a_component": "/screens/main_menu/0/components/0",
+    "screen_key_no_catalogue_name": "/screens",
+}
+
+# The fixtures no schema can refuse, and why: only the reader and the binder see these.
+NOT_REFUSABLE = {
+    "not_json": "no JSON at all: the parser refuses it before a schema could look",
+    "truncated": "no JSON at all: the parser refuses it before a schema could look",
+    "invalid_utf8": "no text: the bytes are refused before they are JSON",
+    "duplicate_object_names": "names unique across a screen's whole tree of objects",
+    "start_missing_from_screens": "the start screen must be a key of the same document",
+}
+
+
+def pointer(path):
+    return "".join("/" + str(part) for part in path)
+
+
+def in_step(schema_file, generator):
+    written = subprocess.run([generator], check=True, capture_output=True, text=True).stdout
+    kept = pathlib.Path(schema_file).read_text(encoding="utf-8")
+    if written != kept:
+        sys.exit(f"{schema_file} is out of step with the build's screens and classes; "
+                 f"write it again with: {generator} > {schema_file}")
+
+
+def validates(schema_file, screens, bad_content):
+    schema = json.loads(pathlib.Path(schema_file).read_text(encoding="utf-8"))
+    jsonschema.Draft7Validator.check_schema(schema)
+    validator = jsonschema.Draft7Validator(schema)
+    failures = []
+
+    built_in = json.loads(subprocess.run([screens, "content"], check=True, capture_output=True, text=True).stdout)
+    for error in validator.iter_errors(built_in):
+        failures.append(f"screens content: {pointer(error.absolute_path)}: {error.message[:200]}")
+    # A file may say where its schema is.
+    named = dict(built_in, **{"$schema": "content.schema.json"})
+    if not validator.is_valid(named):
+        failures.append("a '$schema' key is refused")
+
+    fixtures = {path.stem: path for path in pathlib.Path(bad_content).glob("*.json")}
+    unlisted = sorted(set(fixtures) - set(REFUSED) - set(NOT_REFUSABLE))
+    if unlisted:
+        failures.append(f"fixtures in neither list of this test (say whether a schema refuses them): {unlisted}")
+    missing = sorted((set(REFUSED) | set(NOT_REFUSABLE)) - set(fixtures))
+    if missing:
+        failures.append(f"listed fixtures that are gone: {missing}")
+    for name, place in sorted(REFUSED.items()):
+        if name not in fixtures:
+            continue
+        document = json.loads(fixtures[name].read_bytes())
+        errors = list(validator.iter_errors(document))
+        if not errors:
+            failures.append(f"{name}: accepted, but the schema should refuse it")
+            continue
+        places = sorted({pointer(error.absolute_path) for error in errors})
+        if place not in places:
+            failures.append(f"{name}: refused at {places}, not at {place!r}")
+    for name in sorted(NOT_REFUSABLE):
+        if name not in fixtures:
+            continue
+        try:
+            document = json.loads(fixtures[name].read_bytes())
+        except ValueError:
+            continue
+        if not validator.is_valid(document):
+            failures.append(f"{name}: refused, so move it to REFUSED")
+
+    if failures:
+        sys.exit("\n".join(failures))
+    print(f"the schema accepts screens content and refuses {len(REFUSED)} of {len(fixtures)} bad-content fixtures")
+
+
+def examples(schema_file, screens, content_md):
+    """Every whole content file shown in the page is valid to the schema and to `screens check`;
+    the first has no warning either, and the play shown for it prints the trace shown."""
+    validator = jsonschema.Draft7Validator(json.loads(pathlib.Path(schema_file).read_text(encoding="utf-8")))
+    page = pathlib.Path(content_md).read_text(encoding="utf-8")
+    documents = [block for block in re.findall(r"```json\n(.*?)```", page, re.S) if '"screens"' in block]
+    if not documents:
+        sys.exit(f"{content_md} shows no content file")
+    failures = []
+    with tempfile.TemporaryDirectory() as scratch:
+        for number, document in enumerate(documents, 1):
+            for error in validator.iter_errors(json.loads(document)):
+                failures.append(f"example {number}: the schema refuses it at {pointer(error.absolute_path)}: "
+                                f"{error.message[:200]}")
+            example = pathlib.Path(scratch, "example.json")
+            example.write_text(document, encoding="utf-8")
+            checked = subprocess.run([screens, "check", str(example)], capture_output=True, text=True)
+            summary = checked.stdout.strip().splitlines()[-1:] or [""]
+            if checked.returncode != 0 or (number == 1 and not summary[0].endswith(": 0 errors, 0 warnings")):
+                failures.append(f"example {number}: screens check says:\n{checked.stdout}{checked.stderr}")
+        # The play of the first example: the sh block that plays example.json, and the block after it.
+        example = pathlib.Path(scratch, "example.json")
+        example.write_text(documents[0], encoding="utf-8")
+        played = re.search(r"```sh\n(printf [^`]*?screens play --content example\.json -)\n```\s*```\n(.*?)```", page, re.S)
+        if not played:
+            failures.append("no play of example.json, with its trace after it")
+        else:
+            environment = dict(os.environ, PATH=f"{pathlib.Path(screens).resolve().parent}:{os.environ.get('PATH', '')}")
+            run = subprocess.run(["bash", "-c", played.group(1)], cwd=scratch, env=environment,
+                                 capture_output=True, text=True)
+            if run.stdout != played.group(2):
+                failures.append(f"the play of example.json prints, not what the page shows:\n{run.stdout}{run.stderr}")
+    if failures:
+        sys.exit("\n".join(failures))
+    print(f"{len(documents)} content files of {content_md} are valid, and the play prints what it shows")
+
+
+if __name__ == "__main__":
+    mode, *arguments = sys.argv[1:]
+    {"in-step": in_step, "validates": validates, "examples": examples}[mode](*arguments)

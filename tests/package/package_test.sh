@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# The Debian package as a user gets it: cpack makes the .deb, dpkg -x unpacks it into a scratch
+# root, and the programs run from there. Its Depends must come from the libraries the programs
+# link; it must carry the programs, their man pages and completions, the window's launcher and
+# icons, and the docs.
+#
+# usage: package_test.sh CPACK CPACK_CONFIG SCRATCH VERSION WITH_APP ICON_SIZES MANUALS COMPLETIONS
+#   WITH_APP is 1 when screens-app is built; ICON_SIZES the PNG sizes, MANUALS the man pages
+#   (screens.1.gz ...) and COMPLETIONS the bash completions (screens ...) that the build makes,
+#   each ";"-separated and possibly empty.
+set -euo pipefail
+
+cpack=$1 config=$2 scratch=$3 version=$4 with_app=$5 icon_sizes=$6 manuals=$7 completions=$8
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+log=$scratch/log
+
+fail() {
+  echo "package: FAILED: $*" >&2
+  [[ -s "$log" ]] && { echo "--- log ---" >&2; cat "$log" >&2; }
+  exit 1
+}
+
+"$cpack" -G DEB --config "$config" -B "$scratch/out" >"$log" 2>&1 || fail "cpack -G DEB failed"
+debs=("$scratch"/out/screens_*.deb)
+((${#debs[@]} == 1)) && [[ -f "${debs[0]}" ]] || fail "cpack made no single screens_*.deb in $scratch/out"
+deb=${debs[0]}
+
+# The control fields.
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == screens ]] || fail "Package is '$(field Package)', not screens"
+[[ $(field Version) == "$version" ]] || fail "Version is '$(field Version)', not $version"
+depends=$(field Depends)
+for library in libc6 libstdc++6; do
+  [[ "$depends" == *"$library ("* ]] || fail "Depends has no versioned $library, so it is not from dpkg-shlibdeps: $depends"
+done
+if [[ $with_app == 1 ]]; then
+  [[ "$depends" == *libsdl2-* ]] || fail "Depends lacks SDL2, which screens-app links: $depends"
+fi
+
+root=$scratch/root
+dpkg -x "$deb" "$root" || fail "dpkg -x could not unpack $deb"
+
+# The files, where a Debian system looks for them.
+expected=(usr/bin/screens
+          usr/share/doc/screens/README.md
+          usr/share/doc/screens/docs/content.md
+          usr/share/screens/content.schema.json)
+if [[ $with_app == 1 ]]; then
+  expected+=(usr/bin/screens-app
+             usr/share/applications/screens-app.desktop
+             usr/share/icons/hicolor/scalable/apps/screens.svg)
+  IFS=';' read -r -a sizes <<<"$icon_sizes"
+  for size in "${sizes[@]}"; do expected+=("usr/share/icons/hicolor/${size}x${size}/apps/screens.png"); done
+fi
+IFS=';' read -r -a pages <<<"$manuals"
+for page in "${pages[@]}"; do expected+=("usr/share/man/man1/$page"); done
+IFS=';' read -r -a scripts <<<"$completions"
+for script in "${scripts[@]}"; do expected+=("usr/share/bash-completion/completions/$script"); done
+for file in "${expected[@]}"; do
+  [[ -f "$root/$file" ]] || fail "the package has no /$file"
+done
+if [[ $with_app == 1 ]] && command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$root/usr/share/applications/screens-app.desktop" >"$log" 2>&1 ||
+    fail "the launcher's .desktop file is not valid"
+fi
+for page in "${pages[@]}"; do
+  man --warnings -l "$root/usr/share/man/man1/$page" >/dev/null 2>"$log" || fail "man cannot read $page"
+  [[ ! -s "$log" ]] || fail "man warns about $page"
+done
+
+# The programs, run from the unpacked root.
+screens=$root/usr/bin/screens
+run() {
+  local status=0
+  "$@" >"$scratch/stdout" 2>"$log" || status=$?
+  return $status
+}
+# --version, for each program whose --help offers it: then a missing or failing one fails here.
+version_of() {
+  local program=$1
+  run "$program" --help || fail "$(basename "$program") --help exits $?"
+  if ! grep -qF -- --version "$scratch/stdout"; then
+    echo "package: note: $(basename "$program") --help offers no --version, so none is checked"
+    return
+  fi
+  run "$program" --version || fail "$(basename "$program") --version exits $?"
+  grep -qF "$version" "$scratch/stdout" || fail "$(basename "$program") --version does not print $version: $(cat "$scratch/stdout")"
+}
+version_of "$screens"
+[[ $with_app == 1 ]] && version_of "$root/usr/bin/screens-app"
+run "$screens" check || fail "screens check (the built-in content) exits $?"
+grep -qF ": 0 errors" "$scratch/stdout" || fail "screens check finds errors in the built-in content: $(cat "$scratch/stdout")"
+"$screens" content >"$scratch/content.json" 2>"$log" || fail "screens content exits $?"
+run "$screens" check "$scratch/content.json" || fail "screens check does not accept what screens content wrote"
+echo "package: passed: $(basename "$deb"), Depends: $depends"
