@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "bench/goals.hpp"
 #include "bench/results.hpp"
@@ -50,18 +51,29 @@ void print_summary(const bench::KeepingReporter& run, std::ostream& out) {
                                ratio(per_item(sorted + suffix), per_item(ours + suffix))});
         }
     }
-    for (const char* n : {"10", "100", "1000"}) {
-        goals.push_back({std::string("frame, ") + n + " idle hold loaders (ns per component)",
-                         per_item(std::string("frame_idle_hold_loaders/") + n), Bound::AtMost, 2.0});
+    // A frame visits only the components with work: its cost follows what is active.
+    for (const char* n : {"10", "100", "1000", "10000"}) {
+        goals.push_back({std::string("whole frame, ") + n + " idle hold loaders (ns)",
+                         total(std::string("frame_idle_hold_loaders/") + n), Bound::AtMost, 30.0});
     }
-    for (const char* n : {"10", "100", "1000"}) {
-        goals.push_back({std::string("frame, ") + n + " back handlers, no key (ns per component)",
-                         per_item(std::string("frame_back_handlers/") + n), Bound::AtMost, 2.0});
+    for (const char* n : {"10", "100", "1000", "10000"}) {
+        goals.push_back({std::string("whole frame, ") + n + " back handlers, no key (ns)",
+                         total(std::string("frame_back_handlers/") + n), Bound::AtMost, 30.0});
     }
-    for (const char* n : {"10", "100", "1000"}) {
-        figures.push_back({std::string("frame, ") + n + " held hold loaders (ns per component)",
-                           per_item(std::string("frame_held_hold_loaders/") + n)});
+    for (const char* n : {"10", "10000"}) {
+        goals.push_back({std::string("whole frame, ") + n + " idle controls as built in (ns)",
+                         total(std::string("frame_idle_controls/") + n), Bound::AtMost, 30.0});
     }
+    for (const char* n : {"10", "100", "1000", "10000"}) {
+        goals.push_back({std::string("frame, ") + n + " held hold loaders (ns per held loader)",
+                         per_item(std::string("frame_held_hold_loaders/") + n), Bound::AtMost, 3.0});
+    }
+    for (const char* n : {"10", "10000"}) {
+        figures.push_back({std::string("whole frame, one of ") + n + " hold loaders held (ns)",
+                           total(std::string("frame_one_held_hold_loader/") + n)});
+    }
+    figures.push_back({"whole frame growth, 10000 / 10 idle hold loaders (x)",
+                       ratio(total("frame_idle_hold_loaders/10000"), total("frame_idle_hold_loaders/10"))});
     goals.push_back({"frame of the largest built-in screen (ns)", total("frame_largest_builtin_screen"),
                      Bound::AtMost, 1000.0});
     goals.push_back({"screen change, largest built-in screen (us)",
@@ -75,6 +87,10 @@ void print_summary(const bench::KeepingReporter& run, std::ostream& out) {
     goals.push_back({"screen change growth, 1000 / 10 controls (x)",
                      ratio(total("change_synthetic_screen/controls:1000"), total("change_synthetic_screen/controls:10")),
                      Bound::AtMost, 120.0});
+    for (const char* n : {"1000", "10000", "100000"}) {
+        figures.push_back({std::string("screen change, ") + n + " single-instance controls (ns per control)",
+                           per_item(std::string("change_single_instance_screen/controls:") + n)});
+    }
     const std::string walk = "walk_every_screen_and_back";
     figures.push_back({"whole walk, 1011 screens and back (ms)", ratio(total(walk), 1e6)});
     figures.push_back({"whole walk, frames", run.counter(walk, "frames")});
@@ -100,7 +116,8 @@ void print_summary(const bench::KeepingReporter& run, std::ostream& out) {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    bench::KeepingReporter reporter;
+    // Colours only on a terminal: `scripts/bench > file` keeps the file plain.
+    bench::KeepingReporter reporter(isatty(STDOUT_FILENO) != 0);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     print_summary(reporter, std::cout);
     benchmark::Shutdown();

@@ -14,6 +14,7 @@ namespace bench {
 /// Prints as the console reporter does and keeps every run's real time and counters.
 class KeepingReporter final : public benchmark::ConsoleReporter {
 public:
+    explicit KeepingReporter(bool colour) : ConsoleReporter(colour ? OO_ColorTabular : OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override;
 
     /// Real time of one iteration in nanoseconds.

@@ -55,9 +55,11 @@ public:
     virtual void on_reset() {}
     /// Asked once, when the component is added.
     [[nodiscard]] virtual Stepping stepping() const noexcept { return Stepping::None; }
-    /// A flag that the frame loop reads before it calls step(): while it reads false the step
-    /// would do nothing, so it is not called. nullptr (the default): step every frame. Asked
-    /// when the step list is made; the flag lives in the component or in its host.
+    /// A flag that says whether step() has work: while it reads false the step would do
+    /// nothing, so it is not called, and the frame does not visit the component at all.
+    /// nullptr (the default): step every frame. Asked when the step list is made; the flag
+    /// lives in the component (read after each pointer notification and reset; raised
+    /// anywhere else, call Runtime::wake) or is the host's key_release_gate().
     [[nodiscard]] virtual const bool* step_gate() const noexcept { return nullptr; }
 
     /// The runtime that owns this component.

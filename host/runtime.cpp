@@ -219,6 +219,7 @@ void Runtime::destroy_tree(std::unique_ptr<Object>&& owner, Object& object) {
         ComponentSlot& slot = components_[component->id_.handle.index];
         slot.component = nullptr;
         ++slot.generation;
+        slot.step = no_step;
         free_components_.push_back(component->id_.handle.index);
         component->alive_ = false;
         --live_components_;
@@ -303,6 +304,7 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     ComponentSlot& slot = components_[index];
     Component& component = *owned;
     slot.component = &component;
+    slot.step = no_step;
     component.host_ = this;
     component.object_ = id;
     component.id_ = ComponentId{Handle{epoch_, index, slot.generation}};
@@ -428,14 +430,17 @@ void Runtime::deliver(const Input& input) {
         case InputKind::Press: component.on_pointer_down(input.pointer); break;
         case InputKind::Release: component.on_pointer_up(input.pointer); break;
         case InputKind::Reset: component.on_reset(); break;
-        default: break;
+        default: continue;
         }
+        wake(component); // a press opens a hold loader's gate
     }
     if (input.kind == InputKind::Activate) object->on_activate_.invoke(*this);
 }
 
 void Runtime::rebuild_step_list() {
     steppers_.clear();
+    active_.clear();
+    on_key_.clear();
     for (const Object* root = kept_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
     for (const Object* root = screen_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
     steppers_dirty_ = false;
@@ -448,9 +453,83 @@ void Runtime::collect_steppers(const Object& object) {
         // An ungated component is gated by a flag that is always up: one test for all.
         static constexpr bool always = true;
         const bool* gate = component->step_gate();
-        steppers_.push_back({component.get(), gate != nullptr ? gate : &always});
+        if (gate == nullptr) gate = &always;
+        const auto place = static_cast<std::uint32_t>(steppers_.size());
+        const bool on_key = gate == &key_was_released_;
+        const bool active = !on_key && *gate;
+        steppers_.push_back({component.get(), gate, on_key, active});
+        components_[component->id_.handle.index].step = place;
+        if (on_key) {
+            on_key_.push_back(place);
+        } else if (active) {
+            active_.push_back(place);
+        }
     }
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
+}
+
+void Runtime::wake(const Component& component) {
+    if (!component.alive_ || component.host_ != this) return;
+    const std::uint32_t place = components_[component.id_.handle.index].step;
+    if (place == no_step) return; // not listed yet: the step list, when made, reads its gate
+    Stepper& stepper = steppers_[place];
+    if (stepper.active || stepper.on_key || !*stepper.gate) return;
+    stepper.active = true;
+    const auto at = std::lower_bound(active_.begin(), active_.end(), place);
+    // Behind the component that is stepping: its turn in this frame is over, as it was when
+    // every gate was read at its turn; the place the frame has reached moves up by one.
+    if (stepping_ && place < current_) ++cursor_;
+    active_.insert(at, place);
+}
+
+void Runtime::step_components() {
+    stepping_ = true;
+    // An idle component costs nothing: it is in neither list. A component destroyed during the
+    // frame is still in memory until the frame's operation ends, gate and all.
+    if (!key_was_released_ || on_key_.empty()) {
+        for (cursor_ = 0; cursor_ < active_.size(); ++cursor_) {
+            current_ = active_[cursor_];
+            const Stepper& stepper = steppers_[current_];
+            if (!*stepper.gate) {
+                retire_ = true;
+                continue;
+            }
+            if (stepper.component->alive_) stepper.component->step();
+        }
+    } else {
+        // The two lists merged, in step order.
+        std::size_t key = 0;
+        cursor_ = 0;
+        while (true) {
+            const bool from_active = cursor_ < active_.size() && (key == on_key_.size() || active_[cursor_] < on_key_[key]);
+            if (from_active) {
+                current_ = active_[cursor_++];
+            } else if (key < on_key_.size()) {
+                current_ = on_key_[key++];
+            } else {
+                break;
+            }
+            const Stepper& stepper = steppers_[current_];
+            if (!*stepper.gate) {
+                retire_ = retire_ || from_active;
+                continue;
+            }
+            if (stepper.component->alive_) stepper.component->step();
+        }
+    }
+    stepping_ = false;
+}
+
+void Runtime::retire_idle() noexcept {
+    if (!retire_) return;
+    retire_ = false;
+    const auto idle = [&](std::uint32_t place) {
+        Stepper& stepper = steppers_[place];
+        if (*stepper.gate) return false;
+        stepper.active = false;
+        return true;
+    };
+    active_.erase(std::remove_if(active_.begin(), active_.end(), idle), active_.end());
 }
 
 void Runtime::run_frame(float frame_time) {
@@ -475,16 +554,10 @@ void Runtime::run_frame(float frame_time) {
 
     if (steppers_dirty_) rebuild_step_list();
     key_was_released_ = !released_keys_.empty();
-    // An idle component costs one flag test: its gate. A component destroyed during the
-    // frame is still in memory until the frame's operation ends, gate and all.
-    for (std::size_t i = 0; i < steppers_.size(); ++i) {
-        const Stepper& stepper = steppers_[i];
-        if (!*stepper.gate) continue;
-        if (stepper.component->alive_) stepper.component->step();
-    }
-
+    step_components();
     released_keys_.clear();
     key_was_released_ = false;
+    retire_idle();
     if (has_pending_screen_) {
         has_pending_screen_ = false;
         // A quit in the same frame wins: the app is leaving, so no screen is built for it.

@@ -236,6 +236,10 @@ public:
     /// Reads true during a frame in which a key was released: the step gate of components
     /// that act only on a key release.
     [[nodiscard]] const bool* key_release_gate() const noexcept { return &key_was_released_; }
+    /// A component whose step gate was raised outside a pointer notification or reset (which the
+    /// host watches itself) says so here: it steps from the next turn of it on, as if its gate had
+    /// been read there, this frame if that turn is still to come.
+    void wake(const Component& component);
     /// Whether there is input waiting for the next frame.
     [[nodiscard]] bool has_pending_input() const noexcept { return !inputs_.empty(); }
 
@@ -263,9 +267,11 @@ private:
         std::unique_ptr<Object> object;
         std::uint32_t generation = 1;
     };
+    static constexpr std::uint32_t no_step = ~std::uint32_t{0};
     struct ComponentSlot {
         Component* component = nullptr;
         std::uint32_t generation = 1;
+        std::uint32_t step = no_step; // its place in the step list, while the list is not remade
     };
     enum class InputKind : unsigned char { Press, Release, Activate, Reset, Key };
     struct Input {
@@ -288,6 +294,8 @@ private:
     void unlink(Object& object) noexcept;
     void rebuild_step_list();
     void collect_steppers(const Object& object);
+    void step_components();
+    void retire_idle() noexcept;
     void free_graveyard() noexcept;
     void for_each_component(const std::function<void(Component&)>& visit) const;
     static void walk(const Object& object, const std::function<void(const Object&)>& visit);
@@ -306,12 +314,24 @@ private:
     std::size_t live_objects_ = 0;
     std::size_t live_components_ = 0;
 
+    // The step list holds every component that steps, in step order; a frame visits only
+    // those with work: the active ones (ungated, or gate up), and in a frame in which a key
+    // was released the ones gated by that. Both are lists of places in the step list, in
+    // ascending order, so that components acting in one frame act in step order.
     struct Stepper {
         Component* component;
-        const bool* gate; // see Component::step_gate; never null
+        const bool* gate;    // see Component::step_gate; never null
+        bool on_key;         // gated by key_release_gate(): visited in key frames only
+        bool active;         // listed in active_
     };
     std::vector<Stepper> steppers_;
+    std::vector<std::uint32_t> active_;
+    std::vector<std::uint32_t> on_key_;
     bool steppers_dirty_ = true;
+    bool stepping_ = false;
+    bool retire_ = false;       // a gate was seen down: drop the idle ones from active_ after the steps
+    std::size_t cursor_ = 0;    // while stepping: the place in active_ that the frame has reached
+    std::uint32_t current_ = 0; // while stepping: the step-list place of the component stepping
     std::vector<ComponentId> pending_creates_;
     bool building_ = false;
     int depth_ = 0; // nesting of host operations; deferred deletions run when it returns to 0

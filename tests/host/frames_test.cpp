@@ -2,6 +2,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,86 @@ TEST_F(FrameLoop, InputForAControlThatIsGoneIsDropped) {
     journal.clear();
     runtime.run_frame(0.1F);
     EXPECT_EQ(journal.lines, (Lines{"1 step p"}));
+}
+
+// A component that steps only while its gate is up: its own flag, raised by a press, or the
+// host's key-release flag.
+class Gated final : public host::Component {
+public:
+    Gated(Journal& journal, std::string label, bool on_key)
+        : journal_(journal), label_(std::move(label)), on_key_(on_key) {}
+    void step() override { journal_.add(host().frame(), "step", label_); }
+    void on_pointer_down(const host::PointerData& /*pointer*/) override { up = true; }
+    void on_pointer_up(const host::PointerData& /*pointer*/) override { up = false; }
+    [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
+    [[nodiscard]] const bool* step_gate() const noexcept override { return on_key_ ? host().key_release_gate() : &up; }
+    bool up = false;
+
+private:
+    Journal& journal_;
+    std::string label_;
+    bool on_key_;
+};
+
+// The frame visits only the components with work, but those that act in one frame act in the
+// order of the step list, whichever way their work came: a press, the key, or none needed.
+TEST(StepOrder, ComponentsActingInOneFrameActInStepOrder) {
+    Journal journal;
+    Runtime runtime;
+    std::vector<ObjectId> objects;
+    auto gated = [&](const std::string& label, bool on_key) {
+        objects.push_back(runtime.create_object(label));
+        runtime.add_component(objects.back(), std::make_unique<Gated>(journal, label, on_key));
+    };
+    gated("held0", false);
+    gated("key1", true);
+    objects.push_back(runtime.create_object("probe2"));
+    add_probe(runtime, objects.back(), journal, "probe2");
+    gated("held3", false);
+    gated("key4", true);
+    gated("idle5", false);
+    journal.clear();
+
+    runtime.press(objects[3]);
+    runtime.press(objects[0]);
+    runtime.release_key("escape");
+    runtime.run_frame(0.1F);
+    runtime.run_frame(0.1F);
+    runtime.release(objects[0]);
+    runtime.run_frame(0.1F);
+    runtime.press(objects[0]);
+    runtime.release_key("escape");
+    runtime.run_frame(0.1F);
+    EXPECT_EQ(journal.lines, (Lines{"1 step held0", "1 step key1", "1 step probe2", "1 step held3", "1 step key4",
+                                    "2 step held0", "2 step probe2", "2 step held3",
+                                    "3 step probe2", "3 step held3",
+                                    "4 step held0", "4 step key1", "4 step probe2", "4 step held3", "4 step key4"}));
+}
+
+// A gate raised during the steps (with wake) acts as if it had been read at the component's
+// turn: later in the step list, in this frame; earlier, from the next frame on.
+TEST(StepOrder, AGateRaisedDuringTheStepsActsAtItsTurn) {
+    Journal journal;
+    Runtime runtime;
+    auto gated = [&](const std::string& label) {
+        const ObjectId object = runtime.create_object(label);
+        return host::Ref<Gated>{runtime.add_component(object, std::make_unique<Gated>(journal, label, false))};
+    };
+    const auto before = gated("before");
+    const auto probe = add_probe(runtime, runtime.create_object("probe"), journal, "probe");
+    const auto after = gated("after");
+    runtime.run_frame(0.1F);
+    runtime.get(probe)->on_step = [&](Probe& self) {
+        for (const auto ref : {after, before}) {
+            runtime.get(ref)->up = true;
+            self.host().wake(*runtime.get(ref));
+        }
+        self.on_step = nullptr;
+    };
+    journal.clear();
+    runtime.run_frame(0.1F);
+    runtime.run_frame(0.1F);
+    EXPECT_EQ(journal.lines, (Lines{"2 step probe", "2 step after", "3 step before", "3 step probe", "3 step after"}));
 }
 
 TEST_F(FrameLoop, KeyReleaseIsTrueOnlyInTheFrameItIsDelivered) {
