@@ -1,35 +1,60 @@
-# The four outside links are build settings. Each is checked here, when the build is
-# configured, against the same rules that links/link_rules.hpp checks at compile time.
-# The rules also keep every value free of quotes, backslashes and spaces, since the
-# values are written into a C++ source file.
+# The outside links are build settings, one for each LINK row of links/links.def, with the
+# row's default. Each value is checked when the build is configured by the rules of
+# links/link_rules.hpp themselves, compiled once here, and again where the code uses it; a
+# bad value stops the configure step with a message that quotes its form's rule from the
+# same rows. The rules also keep every value free of quotes, backslashes and spaces, since
+# the values are written into a C++ source file.
 
-set(SCREENS_LINK_DEVEMAIL "mailto:developer@example.com" CACHE STRING
-    "The developer's e-mail address, as a mailto: link with no query")
-set(SCREENS_LINK_DEVFB "https://www.facebook.com/example.developer" CACHE STRING
-    "The developer's Facebook page: https, Facebook's host, one path segment")
-set(SCREENS_LINK_PELLORIN "https://www.example.org/" CACHE STRING
-    "The home page of the outside web site: https, a host, the path /")
-set(SCREENS_LINK_TAVIK "https://www.facebook.com/example.person" CACHE STRING
-    "Another person's Facebook page: https, Facebook's host, one path segment")
+set(_links_def ${PROJECT_SOURCE_DIR}/links/links.def)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${_links_def} ${PROJECT_SOURCE_DIR}/links/link_rules.hpp
+             ${PROJECT_SOURCE_DIR}/links/link_settings.hpp.in)
 
-set(_host "[a-z0-9-]+(\\.[a-z0-9-]+)+")
-set(_facebook_host "([a-z0-9-]+\\.)*facebook\\.com")
-set(_page "[A-Za-z0-9._-]*[A-Za-z0-9_-][A-Za-z0-9._-]*") # not dots alone: "." and ".." are dot segments
-
-function(screens_check_link setting pattern rule)
-  if(NOT "${${setting}}" MATCHES "^${pattern}$")
-    message(FATAL_ERROR "${setting} is \"${${setting}}\", which does not have its form: ${rule}.")
+include(${CMAKE_CURRENT_LIST_DIR}/LinkRows.cmake)
+screens_read_link_rows(${_links_def})
+set(_declarations "")
+set(_checks "")
+set(_values "")
+foreach(_name IN LISTS SCREENS_LINK_NAMES)
+  string(TOUPPER "SCREENS_LINK_${_name}" _setting)
+  set(_rule "${SCREENS_LINK_RULE_${${_setting}_FORM}}")
+  set(${_setting} "${${_setting}_DEFAULT}" CACHE STRING "${${_setting}_WHAT}: ${_rule}")
+  # A value that a C++ string literal would not hold as it is breaks every rule anyway.
+  if("${${_setting}}" MATCHES "[^!-~]|[\"\\\\]")
+    message(FATAL_ERROR "${_setting} is \"${${_setting}}\", which does not have its form: ${_rule}.")
   endif()
-endfunction()
+  string(APPEND _declarations "inline constexpr std::string_view ${_name} = \"${${_setting}}\";\n")
+  string(APPEND _checks "static_assert(links::follows(links::LinkForm::${${_setting}_FORM}, \"${${_setting}}\"), \"[${_setting}]\");\n")
+  string(APPEND _values "${_setting}=${${_setting}};")
+endforeach()
 
-screens_check_link(SCREENS_LINK_DEVEMAIL "mailto:[A-Za-z0-9._%+-]+@${_host}"
-  "mailto: followed directly by an e-mail address, with no query (no ?subject, no body)")
-screens_check_link(SCREENS_LINK_DEVFB "https://${_facebook_host}/${_page}"
-  "https://, Facebook's host (facebook.com or a host under it), then one path segment, the page's name, with no trailing / and no query")
-screens_check_link(SCREENS_LINK_PELLORIN "https://${_host}/"
-  "https://, a host, and the path / alone, with no query")
-screens_check_link(SCREENS_LINK_TAVIK "https://${_facebook_host}/${_page}"
-  "https://, Facebook's host (facebook.com or a host under it), then one path segment, the page's name, with no trailing / and no query")
+# Compiled only when a value or the rules changed since the last good check.
+file(SHA256 ${PROJECT_SOURCE_DIR}/links/link_rules.hpp _rules_hash)
+file(SHA256 ${_links_def} _def_hash)
+set(_key "${_values}${_rules_hash}${_def_hash}")
+if(NOT "${_key}" STREQUAL "${_SCREENS_LINKS_CHECKED}")
+  set(_dir ${PROJECT_BINARY_DIR}/CMakeFiles/link_check)
+  file(WRITE ${_dir}/check.cpp "#include \"links/link_rules.hpp\"\n${_checks}")
+  set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+  try_compile(_links_good ${_dir}/build SOURCES ${_dir}/check.cpp
+              CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
+              CXX_STANDARD 20 CXX_STANDARD_REQUIRED ON
+              OUTPUT_VARIABLE _out)
+  unset(CMAKE_TRY_COMPILE_TARGET_TYPE)
+  if(NOT _links_good)
+    foreach(_name IN LISTS SCREENS_LINK_NAMES)
+      string(TOUPPER "SCREENS_LINK_${_name}" _setting)
+      string(FIND "${_out}" "[${_setting}]" _at)
+      if(NOT _at EQUAL -1)
+        message(FATAL_ERROR "${_setting} is \"${${_setting}}\", which does not have its form: "
+                            "${SCREENS_LINK_RULE_${${_setting}_FORM}}.")
+      endif()
+    endforeach()
+    message(FATAL_ERROR "The link settings could not be checked: compiling links/link_rules.hpp failed:\n${_out}")
+  endif()
+  set(_SCREENS_LINKS_CHECKED "${_key}" CACHE INTERNAL "the link settings and rules last found good")
+endif()
 
+set(SCREENS_LINK_SETTINGS "${_declarations}")
 configure_file(${PROJECT_SOURCE_DIR}/links/link_settings.hpp.in
                ${PROJECT_BINARY_DIR}/generated/links/link_settings.hpp @ONLY)

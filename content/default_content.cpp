@@ -42,7 +42,9 @@ struct LinkControl {
     std::string_view name;
 };
 constexpr LinkControl link_controls[] = {
-    {"developer", "devemail"}, {"developer", "devfb"}, {"credits", "pellorin"}, {"credits", "tavik"}};
+#define LINK(name, form, screen, fallback, what) {#screen, #name},
+#include "links/links.def"
+};
 
 Content make_default_content() {
     Content content;

@@ -6,7 +6,7 @@
 namespace links {
 namespace {
 
-#define LINK(name, form) \
+#define LINK(name, form, screen, fallback, what) \
     constexpr host::Operation name##_operations[] = {host::operation_of<Loader_##name, &Loader_##name::Load_##name>("Load_" #name)};
 #include "links/links.def"
 
@@ -21,7 +21,7 @@ constexpr host::ClassInfo link_row(std::string_view class_name, std::span<const 
 }
 
 constexpr host::ClassInfo rows[] = {
-#define LINK(name, form) link_row<Loader_##name>("Loader_" #name, name##_operations, #name),
+#define LINK(name, form, screen, fallback, what) link_row<Loader_##name>("Loader_" #name, name##_operations, #name),
 #include "links/links.def"
 };
 

@@ -22,7 +22,7 @@ protected:
     void hand_over() { host().open_link(link); }
 };
 
-#define LINK(name, form)                                                                   \
+#define LINK(name, form, screen, fallback, what)                                           \
     class Loader_##name final : public LinkLoader<LinkForm::form, settings::name> {        \
     public:                                                                                \
         void Load_##name() { this->hand_over(); }                                          \

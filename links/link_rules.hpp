@@ -1,12 +1,15 @@
-// The forms that the four outside links must have, checked at compile time.
-// cmake/LinkSettings.cmake checks the same rules when the build is configured.
+// The forms that the outside links must have, checked at compile time, and, through this same
+// code, by cmake/LinkSettings.cmake when the build is configured.
 #pragma once
 
 #include <string_view>
 
 namespace links {
 
-enum class LinkForm : unsigned char { Mail, FacebookPage, SiteHome };
+enum class LinkForm : unsigned char {
+#define LINK_FORM(form, rule) form,
+#include "links/links.def"
+};
 
 namespace detail {
 
@@ -21,16 +24,17 @@ constexpr bool is_local_char(char c) noexcept {
     return is_page_char(c) || c == '+' || c == '%';
 }
 
-// Lower-case labels of letters, digits and '-', joined by dots, at least two of them.
+// Lower-case labels of letters, digits and '-', joined by dots, at least two of them; no label
+// begins or ends with '-'.
 constexpr bool is_host(std::string_view host) noexcept {
-    if (host.empty() || host.front() == '.' || host.back() == '.') return false;
+    if (host.empty() || host.front() == '.' || host.back() == '.' || host.back() == '-') return false;
     bool dot = false;
     char previous = '.';
     for (char c : host) {
         if (c == '.') {
-            if (previous == '.') return false;
+            if (previous == '.' || previous == '-') return false;
             dot = true;
-        } else if (!is_host_char(c)) {
+        } else if (!is_host_char(c) || (c == '-' && previous == '.')) {
             return false;
         }
         previous = c;
@@ -61,11 +65,9 @@ constexpr bool is_facebook_host(std::string_view host) noexcept {
 /// The rule, in words, that a link of this form must follow.
 constexpr std::string_view rule_of(LinkForm form) noexcept {
     switch (form) {
-    case LinkForm::Mail: return "mailto: followed directly by an e-mail address, with no query (no ?subject, no body)";
-    case LinkForm::FacebookPage:
-        return "https://, Facebook's host (facebook.com or a host under it), then one path segment, the page's "
-               "name, with no trailing / and no query";
-    case LinkForm::SiteHome: return "https://, a host, and the path / alone, with no query";
+#define LINK_FORM(form, rule) \
+    case LinkForm::form: return rule;
+#include "links/links.def"
     }
     return {};
 }

@@ -19,10 +19,9 @@ using Lines = std::vector<std::string>;
 
 // What CMake was given, passed to this test as it stands (see CMakeLists.txt).
 std::string_view configured(std::string_view loader_class) {
-    if (loader_class == "Loader_devemail") return SCREENS_TEST_LINK_DEVEMAIL;
-    if (loader_class == "Loader_devfb") return SCREENS_TEST_LINK_DEVFB;
-    if (loader_class == "Loader_pellorin") return SCREENS_TEST_LINK_PELLORIN;
-    if (loader_class == "Loader_tavik") return SCREENS_TEST_LINK_TAVIK;
+#define LINK(name, form, screen, fallback, what) \
+    if (loader_class == "Loader_" #name) return SCREENS_TEST_LINK_##name;
+#include "links/links.def"
     return {};
 }
 

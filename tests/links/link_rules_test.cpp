@@ -81,6 +81,13 @@ constexpr Row rows[] = {
     {LinkForm::SiteHome, "https://localhost/", false, "host without a dot"},
     {LinkForm::SiteHome, "https://www example.org/", false, "space"},
     {LinkForm::SiteHome, "https://www.example.org:8080/", false, "port"},
+    {LinkForm::SiteHome, "https://-x.org/", false, "a label that begins with -"},
+    {LinkForm::SiteHome, "https://x-.org/", false, "a label that ends with -"},
+    {LinkForm::SiteHome, "https://www.-x.org/", false, "an inner label that begins with -"},
+    {LinkForm::SiteHome, "https://www.example.org-/", false, "the last label ends with -"},
+    {LinkForm::SiteHome, "https://x--y.example.org/", true},
+    {LinkForm::Mail, "mailto:developer@x-.example.com", false, "a label of the address's host that ends with -"},
+    {LinkForm::FacebookPage, "https://-m.facebook.com/page", false, "a label of Facebook's host that begins with -"},
     {LinkForm::SiteHome, "", false, "empty"},
 };
 
