@@ -1,6 +1,7 @@
 // content-schema: writes the JSON Schema of content files (docs/content.schema.json) from the
 // build's own tables, the catalogue's screen names and the registry's classes, so that the
 // schema names exactly what this build accepts.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ using Json = nlohmann::ordered_json;
 
 Json ref(std::string_view definition) { return Json{{"$ref", "#/definitions/" + std::string(definition)}}; }
 
+/// A reference with a description of its own: beside a "$ref", draft-07 ignores every key.
+Json described_ref(std::string description, std::string_view definition) {
+    return Json{{"description", std::move(description)}, {"allOf", Json::array({ref(definition)})}};
+}
+
 Json list_of(Json item, std::string description) {
     return Json{{"description", std::move(description)}, {"type", "array"}, {"items", std::move(item)}};
 }
@@ -29,7 +35,17 @@ Json setting_only_elsewhere(const std::vector<std::string>& without, std::string
 
 Json schema() {
     std::vector<std::string> screens;
-    for (const navigation::ScreenEntry& entry : navigation::all_screens()) screens.emplace_back(entry.name);
+    // Each screen a property of its own, so that an editor completes the names and tells what
+    // opens each screen and what returns to it.
+    Json screen_properties = Json::object();
+    for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
+        screens.emplace_back(entry.name);
+        std::string about = (entry.family == navigation::LoaderFamily::hold ? "Hold: " : "Tap: ") +
+                            std::string(entry.loader_class) + "." + std::string(entry.operation) +
+                            (entry.single_instance ? ", single-instance" : "");
+        if (entry.back_target) about += "; back to it: " + std::string(entry.back_handler);
+        screen_properties[std::string(entry.name)] = described_ref(about, "screen");
+    }
     std::vector<std::string> classes;
     std::vector<std::string> bindings;
     std::vector<std::string> without_long_click;
@@ -88,16 +104,18 @@ Json schema() {
         {"type", "object"},
         {"properties",
          {{"$schema", {{"description", "Where this schema is, for editors; the reader ignores it."}, {"type", "string"}}},
-          {"start", {{"description", "The screen opened first; main_menu when left out."}, {"$ref", "#/definitions/screen_name"}}},
+          {"start", described_ref("The screen opened first; main_menu when left out.", "screen_name")},
           {"screens",
-           {{"description", "The screens, by name: each a list of its top-level objects."},
+           {{"description", "The screens, by name (a screen name of the catalogue): each a list of its top-level "
+                            "objects."},
             {"type", "object"},
-            {"propertyNames", ref("screen_name")},
-            {"additionalProperties", list_of(ref("object"), "The top-level objects of the screen, built in this order.")}}}}},
+            {"properties", screen_properties},
+            {"additionalProperties", false}}}}},
         {"required", {"screens"}},
         {"additionalProperties", false},
         {"definitions",
          {{"screen_name", {{"description", "A screen name of the catalogue: the set is fixed by the build."}, {"enum", screens}}},
+          {"screen", list_of(ref("object"), "The top-level objects of the screen, built in this order.")},
           {"object", object},
           {"component", component},
           {"class", {{"description", "A component class of this build."}, {"enum", classes}}},
@@ -107,9 +125,81 @@ Json schema() {
             {"enum", bindings}}}}}};
 }
 
+/// Written for people to read in a diff: what fits in a line stays on it, a long list of names is
+/// packed into lines, and the rest is indented by two.
+class Printer {
+public:
+    std::string print(const Json& json) {
+        write(json, 0);
+        return std::move(out_) + "\n";
+    }
+
+private:
+    static constexpr std::size_t width = 120;
+
+    void write(const Json& json, std::size_t indent) {
+        const std::string flat = json.dump(-1, ' ', false);
+        const std::size_t column = out_.size() - std::min(out_.size(), out_.rfind('\n') + 1);
+        if (!json.is_structured() || column + flat.size() <= width) {
+            out_ += json.is_structured() ? spaced(json) : flat;
+            return;
+        }
+        const std::string inner(indent + 2, ' ');
+        const bool names = json.is_array() && std::all_of(json.begin(), json.end(), [](const Json& j) { return j.is_string(); });
+        out_ += json.is_array() ? "[" : "{";
+        if (names) {
+            // Packed: as many names a line as fit.
+            std::string line;
+            for (std::size_t i = 0; i < json.size(); ++i) {
+                const std::string item = json[i].dump() + (i + 1 < json.size() ? "," : "");
+                if (!line.empty() && inner.size() + line.size() + 1 + item.size() > width) {
+                    out_ += "\n" + inner + line;
+                    line.clear();
+                }
+                line += (line.empty() ? "" : " ") + item;
+            }
+            out_ += "\n" + inner + line;
+        } else if (json.is_array()) {
+            for (std::size_t i = 0; i < json.size(); ++i) {
+                out_ += (i == 0 ? "\n" : ",\n") + inner;
+                write(json[i], indent + 2);
+            }
+        } else {
+            bool first = true;
+            for (const auto& [key, value] : json.items()) {
+                out_ += (first ? "\n" : ",\n") + inner + Json(key).dump() + ": ";
+                first = false;
+                write(value, indent + 2);
+            }
+        }
+        out_ += "\n" + std::string(indent, ' ') + (json.is_array() ? "]" : "}");
+    }
+
+    /// One line, with a space after each colon and comma.
+    static std::string spaced(const Json& json) {
+        if (!json.is_structured()) return json.dump();
+        std::string line = json.is_array() ? "[" : "{";
+        bool first = true;
+        if (json.is_array()) {
+            for (const Json& item : json) {
+                line += (first ? "" : ", ") + spaced(item);
+                first = false;
+            }
+        } else {
+            for (const auto& [key, value] : json.items()) {
+                line += (first ? "" : ", ") + Json(key).dump() + ": " + spaced(value);
+                first = false;
+            }
+        }
+        return line + (json.is_array() ? "]" : "}");
+    }
+
+    std::string out_;
+};
+
 } // namespace
 
 int main() {
-    std::cout << schema().dump(2) << '\n';
+    std::cout << Printer().print(schema());
     return std::cout.good() ? 0 : 1;
 }
