@@ -7,6 +7,7 @@
 #include "content/checker.hpp"
 #include "content/default_content.hpp"
 #include "content/reader.hpp"
+#include "content/writer.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Binding content to the registry: every name is checked once, at load, and resolved.
 #include "content/binder.hpp"
 
-#include <array>
-#include <charconv>
+#include <memory>
+#include <optional>
 #include <unordered_set>
 
-#include "content/utf8.hpp"
+#include "content/suggest.hpp"
 #include "links/link_loaders.hpp"
 #include "navigation/catalogue.hpp"
 #include "navigation/classes.hpp"
@@ -29,20 +29,36 @@ bool is_object_name(std::string_view name) noexcept {
 
 namespace {
 
+const NearNames& near_screen_names() {
+    static const NearNames names = [] {
+        std::vector<std::string_view> all;
+        for (const navigation::ScreenEntry& entry : navigation::all_screens()) all.push_back(entry.name);
+        return NearNames(std::move(all));
+    }();
+    return names;
+}
+
 class Binder {
 public:
     explicit Binder(const host::ClassRegistry& registry) : registry_(registry) {}
 
     std::vector<Diagnostic> run(Content& content) {
-        if (!content.screens.contains(content.start))
-            error("start", "the start screen " + in_quotes(content.start) + " is not one of the screens");
+        if (!content.screens.contains(content.start)) {
+            error(Place().key("start", content.keys.start),
+                  "the start screen " + in_quotes(content.start) + " is not one of the screens");
+        }
+        place_.push_key("screens", content.keys.screens);
         for (auto& [screen, objects] : content.screens) {
-            path_.assign("screens.").append(screen);
-            if (!navigation::contains(screen)) error(path_, in_quotes(screen) + " is no screen name of the catalogue");
+            const auto position = content.keys.screen.find(screen);
+            const Into into_screen(place_, screen, position != content.keys.screen.end() ? position->second : unread_key);
+            if (!navigation::contains(screen)) {
+                const std::vector<std::string_view> near = near_screen_names().near(screen);
+                error(place_, in_quotes(screen) + " is no screen name of the catalogue" + did_you_mean(near));
+            }
             screen_ = screen;
             names_.clear();
             for (std::size_t i = 0; i < objects.size(); ++i) {
-                const Into into(path_, "", i);
+                const Into into(place_, i);
                 bind_object(objects[i]);
             }
         }
@@ -50,76 +66,83 @@ public:
     }
 
 private:
-    // The path of what is being bound grows and shrinks with the walk in one string: a path
-    // of its own is made only where there is something to report.
+    // The place of what is being bound grows and shrinks with the walk: a place of its own is
+    // made only where there is something to report.
     class Into {
     public:
-        Into(std::string& path, std::string_view key, std::size_t i) : path_(path), size_(path.size()) {
-            std::array<char, 24> digits{};
-            const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), i).ptr;
-            path_.append(key).append(1, '[').append(digits.data(), end).append(1, ']');
+        Into(Place& place, std::string_view key, KeyPosition position) : place_(place) { place_.push_key(key, position); }
+        Into(Place& place, std::size_t index) : place_(place) { place_.push_index(index); }
+        Into(Place& place, std::string_view key, KeyPosition position, std::size_t index) : place_(place), levels_(2) {
+            place_.push_key(key, position);
+            place_.push_index(index);
         }
         Into(const Into&) = delete;
         Into& operator=(const Into&) = delete;
-        ~Into() { path_.resize(size_); }
+        ~Into() {
+            for (int i = 0; i < levels_; ++i) place_.pop();
+        }
 
     private:
-        std::string& path_;
-        std::size_t size_;
+        Place& place_;
+        int levels_ = 1;
     };
 
-    [[nodiscard]] JsonPath at(std::string_view key) const { return path_ + std::string(key); }
-
-    void error(JsonPath path, std::string message) {
-        found_.push_back(Diagnostic{Severity::Error, std::move(path), std::move(message)});
+    void error(Place place, std::string message) {
+        found_.push_back(Diagnostic{Severity::Error, std::move(place), std::move(message)});
+    }
+    void error_at(std::string_view key, KeyPosition position, std::string message) {
+        error(place_.key(key, position), std::move(message));
     }
 
     void bind_object(ObjectSpec& object) {
         if (!is_object_name(object.name)) {
-            error(at(".name"), "the object name " + in_quotes(object.name) +
-                                   " must be 1 to 64 letters, digits, '_', '-' or '.'");
+            error_at("name", object.keys.name,
+                     "the object name " + in_quotes(object.name) + " must be 1 to 64 letters, digits, '_', '-' or '.'");
         } else if (!names_.insert(object.name).second) {
-            error(at(".name"), "a second object named " + in_quotes(object.name) + " on screen " + in_quotes(screen_) +
-                                   "; object names are unique on their screen, children included");
+            error_at("name", object.keys.name,
+                     "a second object named " + in_quotes(object.name) + " on screen " + in_quotes(screen_) +
+                         "; object names are unique on their screen, children included");
         }
         for (std::size_t i = 0; i < object.components.size(); ++i) {
-            const Into into(path_, ".components", i);
+            const Into into(place_, "components", object.keys.components, i);
             bind_component(object.components[i]);
         }
         for (std::size_t i = 0; i < object.components.size(); ++i) {
             ComponentSpec& component = object.components[i];
             if (!component.on_long_click || component.resolved == nullptr) continue;
             auto& list = *component.on_long_click;
-            const Into into_component(path_, ".components", i);
+            const Into into_component(place_, "components", object.keys.components, i);
             for (std::size_t k = 0; k < list.size(); ++k) {
-                const Into into(path_, ".onLongClick", k);
+                const Into into(place_, "onLongClick", component.keys.on_long_click, k);
                 bind_call(list[k], object);
             }
         }
         for (std::size_t k = 0; k < object.activate.size(); ++k) {
-            const Into into(path_, ".activate", k);
+            const Into into(place_, "activate", object.keys.activate, k);
             bind_call(object.activate[k], object);
         }
         for (std::size_t i = 0; i < object.children.size(); ++i) {
-            const Into into(path_, ".children", i);
+            const Into into(place_, "children", object.keys.children, i);
             bind_object(object.children[i]);
         }
     }
 
     void bind_component(ComponentSpec& component) {
-        auto found = registry_.lookup(component.class_name);
-        if (!found) {
-            error(at(".class"), escaped(found.error));
+        component.resolved = registry_.find(component.class_name);
+        if (component.resolved == nullptr) {
+            error_at("class", component.keys.class_name,
+                     "no component class is named " + in_quotes(component.class_name) +
+                         did_you_mean(near_class_names().near(component.class_name)));
             return;
         }
-        component.resolved = found.value;
         if (component.on_long_click && component.resolved->long_click == nullptr) {
-            error(at(".onLongClick"), "class " + in_quotes(component.class_name) +
-                                          " has no onLongClick setting; only hold loaders have one");
+            error_at("onLongClick", component.keys.on_long_click,
+                     "class " + in_quotes(component.class_name) + " has no onLongClick setting; only hold loaders have one");
         }
         if (component.dont_destroy && component.resolved->dont_destroy == nullptr) {
-            error(at(".dontDestroy"), "class " + in_quotes(component.class_name) +
-                                          " has no dontDestroy setting; only single-instance classes have one");
+            error_at("dontDestroy", component.keys.dont_destroy,
+                     "class " + in_quotes(component.class_name) +
+                         " has no dontDestroy setting; only single-instance classes have one");
         }
     }
 
@@ -128,24 +151,40 @@ private:
             const ComponentSpec& component = object.components[i];
             if (component.class_name != binding.class_name) continue;
             if (component.resolved == nullptr) return; // its class error is reported already
-            auto op = host::ClassRegistry::lookup_operation(*component.resolved, binding.operation);
-            if (!op) {
-                error(path_, escaped(op.error));
+            const host::Operation* operation = component.resolved->find_operation(binding.operation);
+            if (operation == nullptr) {
+                std::string message = "class " + in_quotes(component.class_name) + " has no operation " +
+                                      in_quotes(binding.operation);
+                if (!component.resolved->operations.empty()) {
+                    message += " (it has:";
+                    for (const host::Operation& op : component.resolved->operations) message += " " + escaped(op.name);
+                    message += ")";
+                }
+                error(place_, std::move(message));
                 return;
             }
             binding.component = i;
-            binding.resolved = op.value;
+            binding.resolved = operation;
             return;
         }
-        error(path_, "the binding " + in_quotes(binding.class_name + "." + binding.operation) +
-                        " names no component of this object; the object carries no " +
-                        in_quotes(binding.class_name));
+        error(place_, "the binding " + in_quotes(binding.class_name + "." + binding.operation) +
+                          " names no component of this object; the object carries no " + in_quotes(binding.class_name));
+    }
+
+    const NearNames& near_class_names() {
+        if (!near_classes_) {
+            std::vector<std::string_view> all;
+            for (const host::ClassInfo* cls : registry_.classes()) all.push_back(cls->name);
+            near_classes_ = std::make_unique<NearNames>(std::move(all));
+        }
+        return *near_classes_;
     }
 
     const host::ClassRegistry& registry_;
+    std::unique_ptr<NearNames> near_classes_; ///< made at the first class that is not there
     std::vector<Diagnostic> found_;
     std::string screen_;
-    std::string path_;
+    Place place_;
     // Views of the names in the content, which outlives the binding.
     std::unordered_set<std::string_view> names_;
 };
@@ -154,52 +193,6 @@ private:
 
 std::vector<Diagnostic> bind(Content& content, const host::ClassRegistry& registry) {
     return Binder(registry).run(content);
-}
-
-std::string escaped(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        const detail::Utf8 character = detail::utf8_at(text, i);
-        const std::size_t length = character.length;
-        if (!character.problem.empty() || byte < 0x20 || byte == 0x7F) {
-            // A control byte, or a byte that is no UTF-8 (a message may quote a cut-off character).
-            out += "\\x";
-            out += hex[byte >> 4];
-            out += hex[byte & 0xF];
-        } else if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) {
-            // U+0080 to U+009F, the C1 controls: a terminal takes U+009B for the start of an
-            // escape sequence, just as it does ESC [.
-            const auto low = static_cast<unsigned char>(text[i + 1]);
-            out += "\\u00";
-            out += hex[low >> 4];
-            out += hex[low & 0xF];
-        } else {
-            out.append(text.substr(i, length));
-        }
-        i += length;
-    }
-    return out;
-}
-
-std::string in_quotes(std::string_view text) { return "'" + escaped(text) + "'"; }
-
-std::string format(const Diagnostic& diagnostic, std::string_view file) {
-    std::string line(file);
-    line += ": ";
-    if (!diagnostic.path.empty()) line += diagnostic.path + ": ";
-    line += diagnostic.severity == Severity::Error ? "error: " : "warning: ";
-    line += diagnostic.message;
-    return line;
-}
-
-bool has_errors(const std::vector<Diagnostic>& diagnostics) noexcept {
-    for (const Diagnostic& d : diagnostics) {
-        if (d.severity == Severity::Error) return true;
-    }
-    return false;
 }
 
 } // namespace content

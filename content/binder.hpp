@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "content/diagnostic.hpp"
 #include "content/model.hpp"
 #include "host/class_registry.hpp"
 
@@ -15,7 +16,8 @@ namespace content {
 /// Checks the rules that make content loadable (screen keys are catalogue names, `start` is
 /// one of the screens, object names are unique on their screen and well formed, classes and
 /// operations exist, settings only on classes that have them) and, where there is no
-/// error, fills in the resolved pointers. Returns every error found, in document order.
+/// error, fills in the resolved pointers. Returns every error found, each at its place (by
+/// the key positions that the content holds), in the order of the walk.
 [[nodiscard]] std::vector<Diagnostic> bind(Content& content,
                                            const host::ClassRegistry& registry = class_registry());
 

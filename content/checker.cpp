@@ -12,39 +12,11 @@
 namespace content {
 namespace {
 
-Diagnostic warning(JsonPath path, std::string message) {
-    return Diagnostic{Severity::Warning, std::move(path), std::move(message)};
+Diagnostic warning(Place place, std::string message) {
+    return Diagnostic{Severity::Warning, std::move(place), std::move(message)};
 }
 
-std::string index(std::size_t i) { return "[" + std::to_string(i) + "]"; }
-
-/// A path as a sort key: indices by number, keys in the order a document writes them.
-using PathKey = std::vector<std::pair<std::size_t, std::string_view>>;
-
-PathKey path_key(std::string_view path) {
-    static constexpr std::string_view written[] = {"start",       "screens",  "name",     "label",
-                                                   "components",  "class",    "onLongClick", "dontDestroy",
-                                                   "activate",    "children"};
-    PathKey key;
-    std::size_t i = 0;
-    while (i < path.size()) {
-        if (path[i] == '.') {
-            ++i;
-        } else if (path[i] == '[') {
-            std::size_t number = 0;
-            for (++i; i < path.size() && path[i] != ']'; ++i) number = number * 10 + static_cast<std::size_t>(path[i] - '0');
-            ++i;
-            key.emplace_back(number, std::string_view{});
-        } else {
-            const std::size_t end = std::min(path.find_first_of(".[", i), path.size());
-            const std::string_view name = path.substr(i, end - i);
-            const auto* found = std::find(std::begin(written), std::end(written), name);
-            key.emplace_back(static_cast<std::size_t>(found - std::begin(written)), name);
-            i = end;
-        }
-    }
-    return key;
-}
+Place screen_place(std::string_view screen) { return Place().key("screens").key(screen); }
 
 class Checker {
 public:
@@ -56,12 +28,11 @@ public:
         unreachable();
         back_key();
         for (const auto& [screen, objects] : content_.screens) {
-            for (std::size_t i = 0; i < objects.size(); ++i) components(objects[i], "screens." + screen + index(i));
+            for (std::size_t i = 0; i < objects.size(); ++i) components(objects[i], screen_place(screen).at(i));
         }
         overridden();
-        std::stable_sort(found_.begin(), found_.end(), [](const Diagnostic& a, const Diagnostic& b) {
-            return path_key(a.path) < path_key(b.path);
-        });
+        std::stable_sort(found_.begin(), found_.end(),
+                         [](const Diagnostic& a, const Diagnostic& b) { return a.place < b.place; });
         return std::move(found_);
     }
 
@@ -88,7 +59,7 @@ private:
         }
         for (const ScreenMoves& moves : all_) {
             if (!reached.contains(moves.screen)) {
-                found_.push_back(warning("screens." + std::string(moves.screen),
+                found_.push_back(warning(screen_place(moves.screen),
                                          "no tap, hold or back key leads here from the start screen " +
                                              in_quotes(content_.start)));
             }
@@ -108,7 +79,7 @@ private:
         // What pressing back again and again from a screen comes to: empty when it quits.
         std::map<std::string_view, std::string> outcome;
         for (const ScreenMoves& moves : all_) {
-            const JsonPath path = "screens." + std::string(moves.screen);
+            const Place path = screen_place(moves.screen);
             if (!moves.back) {
                 found_.push_back(warning(path, "the back key does nothing here: no component of this screen is a "
                                                "Back_to_ handler or Exit"));
@@ -117,7 +88,7 @@ private:
             if (quits(moves)) continue;
             if (back_to(moves).empty()) {
                 found_.push_back(warning(path, "the back key does nothing here: the back handler at " +
-                                                   moves.back->path + " asks for " + in_quotes(moves.back->target) +
+                                                   moves.back->path.str() + " asks for " + in_quotes(moves.back->target) +
                                                    ", which this content does not have"));
                 continue;
             }
@@ -158,26 +129,26 @@ private:
         return verdict;
     }
 
-    void components(const ObjectSpec& object, const JsonPath& path) {
+    void components(const ObjectSpec& object, const Place& path) {
         for (std::size_t j = 0; j < object.components.size(); ++j) {
             const std::string& class_name = object.components[j].class_name;
-            const JsonPath at = path + ".components" + index(j);
+            const Place at = path.key("components").at(j);
             if (const std::string_view screen = screen_opened_by(class_name); !screen.empty() && !has(screen)) {
-                found_.push_back(warning(at + ".class", in_quotes(class_name) + " opens " + in_quotes(screen) +
+                found_.push_back(warning(at.key("class"), in_quotes(class_name) + " opens " + in_quotes(screen) +
                                                             ", which this content does not have"));
             }
             if (const std::string_view screen = back_target_of(class_name); !screen.empty() && !has(screen)) {
-                found_.push_back(warning(at + ".class", in_quotes(class_name) + " returns to " + in_quotes(screen) +
+                found_.push_back(warning(at.key("class"), in_quotes(class_name) + " returns to " + in_quotes(screen) +
                                                             ", which this content does not have"));
             }
             uncalled(object, j, at);
         }
         for (std::size_t i = 0; i < object.children.size(); ++i) {
-            components(object.children[i], path + ".children" + index(i));
+            components(object.children[i], path.key("children").at(i));
         }
     }
 
-    void uncalled(const ObjectSpec& object, std::size_t j, const JsonPath& at) {
+    void uncalled(const ObjectSpec& object, std::size_t j, const Place& at) {
         const std::string& class_name = object.components[j].class_name;
         const std::string_view operation = load_operation_of(class_name);
         if (operation.empty()) return;
@@ -210,12 +181,12 @@ private:
                 std::string message;
                 if (move.gesture != Gesture::Back) {
                     message = "this request for " + in_quotes(move.target) + " never takes effect: the request at " +
-                              item.by + " is made first in the same frame, and only the first is carried out";
+                              item.by.str() + " is made first in the same frame, and only the first is carried out";
                 } else if (quits(moves)) {
-                    message = "this back handler never takes effect: the Exit at " + item.by +
+                    message = "this back handler never takes effect: the Exit at " + item.by.str() +
                               " quits in the same frame";
                 } else {
-                    message = "this back handler never takes effect: the back handler at " + item.by +
+                    message = "this back handler never takes effect: the back handler at " + item.by.str() +
                               " steps first, and only the first screen request of a frame is carried out";
                 }
                 found_.push_back(warning(move.path, std::move(message)));

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "content/diagnostic.hpp"
 #include "content/model.hpp"
 
 namespace content {

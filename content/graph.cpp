@@ -13,8 +13,6 @@ namespace {
 // What a class does is its registry entry's role; the content need not be bound for it.
 const host::ClassInfo* class_named(std::string_view class_name) { return class_registry().find(class_name); }
 
-std::string index(std::size_t i) { return "[" + std::to_string(i) + "]"; }
-
 /// What calling a binding does, when it is a loader's Load_.
 std::optional<Move> effect_of(const Binding& binding) {
     const host::ClassInfo* cls = class_named(binding.class_name);
@@ -29,7 +27,7 @@ public:
     GestureReader(ScreenMoves& moves, Gesture gesture, std::string_view control)
         : moves_(moves), gesture_(gesture), control_(control) {}
 
-    void call(const Binding& binding, JsonPath path) {
+    void call(const Binding& binding, Place path) {
         std::optional<Move> move = effect_of(binding);
         if (!move) return;
         move->gesture = gesture_;
@@ -49,15 +47,15 @@ private:
     ScreenMoves& moves_;
     Gesture gesture_;
     std::string_view control_;
-    std::optional<JsonPath> first_request_;
+    std::optional<Place> first_request_;
 };
 
-void read_object(const ObjectSpec& object, const JsonPath& path, ScreenMoves& moves,
+void read_object(const ObjectSpec& object, const Place& path, ScreenMoves& moves,
                  std::vector<Move>& back_handlers, std::optional<Move>& exit) {
     GestureReader hold(moves, Gesture::Hold, object.name);
     for (std::size_t i = 0; i < object.components.size(); ++i) {
         const ComponentSpec& component = object.components[i];
-        const JsonPath at = path + ".components" + index(i);
+        const Place at = path.key("components").at(i);
         const host::ClassInfo* cls = class_named(component.class_name);
         const host::Role role = cls != nullptr ? cls->role : host::Role::None;
         if (role == host::Role::Back) {
@@ -67,13 +65,13 @@ void read_object(const ObjectSpec& object, const JsonPath& path, ScreenMoves& mo
         }
         if (!component.on_long_click) continue;
         for (std::size_t k = 0; k < component.on_long_click->size(); ++k) {
-            hold.call((*component.on_long_click)[k], at + ".onLongClick" + index(k));
+            hold.call((*component.on_long_click)[k], at.key("onLongClick").at(k));
         }
     }
     GestureReader tap(moves, Gesture::Tap, object.name);
-    for (std::size_t k = 0; k < object.activate.size(); ++k) tap.call(object.activate[k], path + ".activate" + index(k));
+    for (std::size_t k = 0; k < object.activate.size(); ++k) tap.call(object.activate[k], path.key("activate").at(k));
     for (std::size_t i = 0; i < object.children.size(); ++i) {
-        read_object(object.children[i], path + ".children" + index(i), moves, back_handlers, exit);
+        read_object(object.children[i], path.key("children").at(i), moves, back_handlers, exit);
     }
 }
 
@@ -122,8 +120,8 @@ std::vector<ScreenMoves> navigation_moves(const Content& content) {
         moves.screen = screen;
         std::vector<Move> back_handlers;
         std::optional<Move> exit;
-        const JsonPath path = "screens." + screen;
-        for (std::size_t i = 0; i < objects.size(); ++i) read_object(objects[i], path + index(i), moves, back_handlers, exit);
+        const Place path = Place().key("screens").key(screen);
+        for (std::size_t i = 0; i < objects.size(); ++i) read_object(objects[i], path.at(i), moves, back_handlers, exit);
         // Handlers step in content order and the first screen request of a frame is carried
         // out, unless something quits in that frame.
         std::optional<Move> winner = exit;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/model.hpp"
+#include "content/place.hpp"
 
 namespace content {
 
@@ -23,7 +24,7 @@ struct Move {
     Reach reach = Reach::Screen;
     std::string_view control; ///< the object's name; empty for the back key
     std::string_view target;  ///< the screen, or the link loader's name; empty for a quit
-    JsonPath path;            ///< the binding, or the back handler's component, that makes it
+    Place path;               ///< the binding, or the back handler's component, that makes it
 };
 
 /// The moves of one screen. The host carries out the first screen request of a frame and a
@@ -35,7 +36,7 @@ struct ScreenMoves {
     std::optional<Move> back;   ///< what the back key does; none when no handler is there
     struct Overridden {
         Move move;
-        JsonPath by; ///< the path of the move that is carried out instead
+        Place by; ///< the place of the move that is carried out instead
     };
     std::vector<Overridden> overridden;
 };

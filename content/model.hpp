@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/place.hpp"
 #include "host/class_registry.hpp"
 
 namespace content {
@@ -27,12 +28,41 @@ struct Binding {
     }
 };
 
+// Where the keys of a JSON object stood among its keys in the document that it was read from,
+// so that findings about them are placed in document order (see Place): absent_key for a key
+// that the object does not have, unread_key in content made in code. Where a thing was read
+// from does not make it other content, so these always compare equal.
+
+struct ComponentKeys {
+    KeyPosition class_name = unread_key;
+    KeyPosition on_long_click = unread_key;
+    KeyPosition dont_destroy = unread_key;
+    friend bool operator==(const ComponentKeys&, const ComponentKeys&) noexcept { return true; }
+};
+
+struct ObjectKeys {
+    KeyPosition name = unread_key;
+    KeyPosition label = unread_key;
+    KeyPosition components = unread_key;
+    KeyPosition activate = unread_key;
+    KeyPosition children = unread_key;
+    friend bool operator==(const ObjectKeys&, const ObjectKeys&) noexcept { return true; }
+};
+
+struct ContentKeys {
+    KeyPosition start = unread_key;
+    KeyPosition screens = unread_key;
+    std::map<std::string, KeyPosition, std::less<>> screen; ///< each screen's key in 'screens'
+    friend bool operator==(const ContentKeys&, const ContentKeys&) noexcept { return true; }
+};
+
 struct ComponentSpec {
     std::string class_name;
     std::optional<std::vector<Binding>> on_long_click; ///< `onLongClick`, hold loaders only
     std::optional<bool> dont_destroy;                  ///< `dontDestroy`, single-instance classes only
 
     const host::ClassInfo* resolved = nullptr; ///< filled when bound
+    ComponentKeys keys{};
 
     friend bool operator==(const ComponentSpec& a, const ComponentSpec& b) noexcept {
         return a.class_name == b.class_name && a.on_long_click == b.on_long_click &&
@@ -46,6 +76,7 @@ struct ObjectSpec {
     std::vector<ComponentSpec> components;
     std::vector<Binding> activate; ///< run when the control is activated (tapped)
     std::vector<ObjectSpec> children;
+    ObjectKeys keys{};
 
     friend bool operator==(const ObjectSpec&, const ObjectSpec&) = default;
 };
@@ -54,32 +85,9 @@ struct ObjectSpec {
 struct Content {
     std::string start = "main_menu";
     std::map<std::string, std::vector<ObjectSpec>, std::less<>> screens;
+    ContentKeys keys{};
 
     friend bool operator==(const Content&, const Content&) = default;
 };
-
-/// The screen and object names printed in messages: `screens.main_menu[2].components[0].class`.
-using JsonPath = std::string;
-
-enum class Severity : unsigned char { Error, Warning };
-
-/// One finding about a content document.
-struct Diagnostic {
-    Severity severity = Severity::Error;
-    JsonPath path; ///< empty for the document as a whole
-    std::string message;
-};
-
-/// The text with its control characters shown as escapes, safe to print: C0, DEL and bytes
-/// that are no UTF-8 as \xNN, the C1 controls as \u00NN.
-[[nodiscard]] std::string escaped(std::string_view text);
-
-/// The text in single quotes for a message, escaped.
-[[nodiscard]] std::string in_quotes(std::string_view text);
-
-/// "FILE: PATH: error|warning: message" (the path left out when empty).
-[[nodiscard]] std::string format(const Diagnostic& diagnostic, std::string_view file);
-
-[[nodiscard]] bool has_errors(const std::vector<Diagnostic>& diagnostics) noexcept;
 
 } // namespace content

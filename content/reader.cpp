@@ -1,28 +1,22 @@
-// Reading content documents with precise errors, and writing them back.
+// Reading content documents with precise errors.
 //
-// [SECTION] Places    where a finding is: the path as printed, as the binder writes it, and
-//                     its position in the document
-// [SECTION] Scan      size, nesting and UTF-8, checked before the parser sees the text
+// [SECTION] Scan      size, nesting, UTF-8 and NUL bytes, checked before the parser sees the text
 // [SECTION] Parse     syntax errors by line and column; keys given twice
 // [SECTION] Schema    every key and type of the format
 // [SECTION] Reading   the schema, then the binder, all findings in document order
-// [SECTION] Writing   the document as JSON text, defaults left out
 #include "content/reader.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <set>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
 
+#include "content/text_file.hpp"
 #include "content/utf8.hpp"
 
 namespace content {
@@ -30,23 +24,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// [SECTION] Places
-
-/// Positions from the root, one per level: sorting by them puts findings in document order.
-using Order = std::vector<std::size_t>;
-
-/// A position past every real one, for a key that the document does not have.
 using detail::hex_byte;
 using detail::Utf8;
 using detail::utf8_at;
-
-constexpr std::size_t absent = static_cast<std::size_t>(-1);
-
-bool is_plain_key(std::string_view key) noexcept {
-    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
-}
 
 /// The text as a JSON string literal, pure ASCII: NUL shows as \u0000.
 std::string json_literal(std::string_view text) {
@@ -60,42 +40,8 @@ std::string_view shortened(std::string_view text, std::size_t limit = 40) noexce
     return text.substr(0, limit);
 }
 
-struct Place {
-    std::string raw;   ///< as the binder writes it: screens.<key>[2].components[0].class
-    std::string shown; ///< as printed: a key that is no plain word shows as ["..."]
-    Order order;
-
-    [[nodiscard]] Place key(std::string_view name, std::size_t position) const {
-        Place child{raw, shown, order};
-        if (!child.raw.empty()) child.raw += '.';
-        child.raw += name;
-        if (is_plain_key(name)) {
-            if (!child.shown.empty()) child.shown += '.';
-            child.shown += name;
-        } else {
-            child.shown += "[" + json_literal(name) + "]";
-        }
-        child.order.push_back(position);
-        return child;
-    }
-
-    [[nodiscard]] Place at(std::size_t index) const {
-        Place child{raw, shown, order};
-        const std::string suffix = "[" + std::to_string(index) + "]";
-        child.raw += suffix;
-        child.shown += suffix;
-        child.order.push_back(index);
-        return child;
-    }
-};
-
-struct Finding {
-    Order order;
-    Diagnostic diagnostic;
-};
-
-Finding error_at(const Place& place, std::string message) {
-    return Finding{place.order, Diagnostic{Severity::Error, place.shown, std::move(message)}};
+Diagnostic error_at(const Place& place, std::string message) {
+    return Diagnostic{Severity::Error, place, std::move(message)};
 }
 
 ReadResult refused(std::string message) {
@@ -104,11 +50,7 @@ ReadResult refused(std::string message) {
     return result;
 }
 
-std::string size_message(std::optional<std::uintmax_t> size) {
-    const std::string limit = std::to_string(max_document_size) + " bytes (16 MiB)";
-    if (!size) return "the document is larger than " + limit + ", the most a content document may have";
-    return "the document has " + std::to_string(*size) + " bytes; a content document may have at most " + limit;
-}
+constexpr TextLimit document_limit{max_document_size, "document", "a content document"};
 
 // [SECTION] Scan
 
@@ -121,16 +63,24 @@ std::string line_and_column(TextPosition at) {
     return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
 
-/// What makes the text no document to parse: nesting too deep, or a byte that is no UTF-8.
-std::optional<std::string> scan(std::string_view text) {
+/// What the scan found: why the text is no document to parse (nesting too deep, or a byte that
+/// is no UTF-8), and where its first NUL byte is. The parser would take a NUL for the end of
+/// the text, so the scan ends there and the parser reads only the text before it.
+struct Scanned {
+    std::optional<std::string> problem;
+    std::size_t nul = std::string_view::npos;
+};
+
+Scanned scan(std::string_view text) {
     TextPosition at;
     std::size_t depth = 0;
     bool in_string = false;
     bool escaped = false;
     for (std::size_t i = 0; i < text.size();) {
         const Utf8 character = utf8_at(text, i);
-        if (!character.problem.empty()) return line_and_column(at) + ": invalid UTF-8: " + character.problem;
+        if (!character.problem.empty()) return {line_and_column(at) + ": invalid UTF-8: " + character.problem};
         const char c = text[i];
+        if (c == '\0') return {std::nullopt, i};
         if (in_string) {
             if (escaped) {
                 escaped = false;
@@ -143,8 +93,8 @@ std::optional<std::string> scan(std::string_view text) {
             in_string = true;
         } else if (c == '[' || c == '{') {
             if (++depth > max_nesting_depth) {
-                return line_and_column(at) + ": lists and objects nest deeper than " +
-                       std::to_string(max_nesting_depth) + " levels; the document is not read";
+                return {line_and_column(at) + ": lists and objects nest deeper than " +
+                        std::to_string(max_nesting_depth) + " levels; the document is not read"};
             }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;
@@ -157,7 +107,7 @@ std::optional<std::string> scan(std::string_view text) {
         }
         i += character.length;
     }
-    return std::nullopt;
+    return {};
 }
 
 /// The line and column of a byte offset (the text before it is valid UTF-8).
@@ -235,7 +185,7 @@ public:
     /// The parser's message, when it stopped, and the bytes it had read by then.
     [[nodiscard]] const std::optional<std::string>& error() const noexcept { return error_; }
     [[nodiscard]] std::size_t error_position() const noexcept { return error_position_; }
-    [[nodiscard]] std::vector<Finding> take_findings() { return std::move(found_); }
+    [[nodiscard]] std::vector<Diagnostic> take_findings() { return std::move(found_); }
 
 private:
     using Members = Json::object_t::Container;
@@ -288,7 +238,7 @@ private:
 
     Json& root_;
     std::vector<Frame> frames_;
-    std::vector<Finding> found_;
+    std::vector<Diagnostic> found_;
     std::optional<std::string> error_;
     std::size_t error_position_ = 0;
 };
@@ -361,23 +311,20 @@ std::optional<std::string> control_character_in(std::string_view text) {
 
 class Reader {
 public:
-    Reader(const Json& document, std::vector<Finding> found) : document_(document), found_(std::move(found)) {}
+    Reader(const Json& document, std::vector<Diagnostic> found) : document_(document), found_(std::move(found)) {}
 
     ReadResult run(const host::ClassRegistry& registry) {
         Content content;
         const bool bindable = read_root(content);
         if (bindable) {
             for (Diagnostic& diagnostic : bind(content, registry)) {
-                if (tainted(diagnostic.path)) continue;
-                const Place place = locate(diagnostic.path);
-                diagnostic.path = place.shown;
-                found_.push_back(Finding{place.order, std::move(diagnostic)});
+                if (!tainted(diagnostic.place)) found_.push_back(std::move(diagnostic));
             }
         }
         std::stable_sort(found_.begin(), found_.end(),
-                         [](const Finding& a, const Finding& b) { return a.order < b.order; });
+                         [](const Diagnostic& a, const Diagnostic& b) { return a.place < b.place; });
         ReadResult result;
-        for (Finding& finding : found_) result.diagnostics.push_back(std::move(finding.diagnostic));
+        result.diagnostics = std::move(found_);
         if (result.diagnostics.empty()) result.content = std::move(content);
         return result;
     }
@@ -387,15 +334,14 @@ private:
 
     // A binder finding at a place whose fault is reported already is left out: exact places
     // for one value, subtrees for a value that stands in for something unreadable.
-    void taint(const Place& place) { tainted_.insert(place.raw); }
-    void taint_below(const Place& place) { tainted_below_.insert(place.raw); }
+    void taint(const Place& place) { tainted_.insert(place); }
+    void taint_below(const Place& place) { tainted_below_.insert(place); }
 
-    [[nodiscard]] bool tainted(const std::string& raw) const {
-        if (tainted_.contains(raw)) return true;
-        for (std::size_t cut = 0; cut <= raw.size(); ++cut) {
-            if (cut == raw.size() || raw[cut] == '.' || raw[cut] == '[') {
-                if (tainted_below_.contains(raw.substr(0, cut))) return true;
-            }
+    [[nodiscard]] bool tainted(const Place& place) const {
+        if (tainted_.contains(place)) return true;
+        if (tainted_below_.empty()) return false;
+        for (std::size_t levels = 0; levels <= place.depth(); ++levels) {
+            if (tainted_below_.contains(place.first(levels))) return true;
         }
         return false;
     }
@@ -438,34 +384,40 @@ private:
                            described(document_));
             return false;
         }
+        content.keys.start = absent_key;
+        content.keys.screens = absent_key;
         const Json* screens = nullptr;
+        std::optional<Place> screens_place;
         std::size_t position = 0;
         for (const auto& [key, value] : document_.items()) {
             const Place place = root.key(key, position++);
             if (key == "start") {
-                start_position_ = place.order.back();
+                content.keys.start = static_cast<KeyPosition>(position - 1);
                 read_name(value, place, "the start screen", content.start);
             } else if (key == "screens") {
-                screens_place_ = place;
+                content.keys.screens = static_cast<KeyPosition>(position - 1);
+                screens_place = place;
                 if (value.is_object()) {
                     screens = &value;
                 } else {
                     fail(place, "'screens' must be an object of screen name to list of objects, not " + described(value));
                 }
+            } else if (key == "$schema") {
+                // The schema that editors check the document against; the reader has its own.
+                if (!value.is_string()) fail(place, "'$schema' must be a string, the URI of a JSON Schema, not " + described(value));
             } else {
                 fail(place, unknown_key(key, "a content document", {"start", "screens"}));
             }
         }
-        if (!screens_place_) {
+        if (!screens_place) {
             fail(root, "the key 'screens' is missing; a content document needs the screens it has");
             return false;
         }
         if (screens == nullptr) return false;
-        screens_ = screens;
         position = 0;
         for (const auto& [key, value] : screens->items()) {
-            screen_positions_.emplace(key, position);
-            const Place place = screens_place_->key(key, position++);
+            content.keys.screen.emplace(key, static_cast<KeyPosition>(position));
+            const Place place = screens_place->key(key, position++);
             if (auto problem = control_character_in(key)) {
                 fail(place, "the screen name " + json_literal(shortened(key)) + " " + *problem);
                 taint(place);
@@ -487,20 +439,23 @@ private:
             taint_below(place);
             return object;
         }
+        object.keys = ObjectKeys{absent_key, absent_key, absent_key, absent_key, absent_key};
         const Json* label = nullptr;
         Place label_place;
-        bool named = false;
         bool broken_component = false;
         std::size_t position = 0;
         for (const auto& [key, field] : value.items()) {
+            const auto here = static_cast<KeyPosition>(position);
             const Place at = place.key(key, position++);
             if (key == "name") {
-                named = true;
+                object.keys.name = here;
                 read_name(field, at, "the object name", object.name);
             } else if (key == "label") {
+                object.keys.label = here;
                 label = &field;
                 label_place = at;
             } else if (key == "components") {
+                object.keys.components = here;
                 if (!list(field, at, "'components'")) continue;
                 object.components.reserve(field.size());
                 for (std::size_t i = 0; i < field.size(); ++i) {
@@ -509,9 +464,11 @@ private:
                     broken_component = broken_component || broken;
                 }
             } else if (key == "activate") {
+                object.keys.activate = here;
                 if (!list(field, at, "'activate'")) continue;
                 for (std::size_t k = 0; k < field.size(); ++k) object.activate.push_back(read_binding(field[k], at.at(k)));
             } else if (key == "children") {
+                object.keys.children = here;
                 if (!list(field, at, "'children'")) continue;
                 for (std::size_t i = 0; i < field.size(); ++i) {
                     object.children.push_back(read_object(field[i], at.at(i)));
@@ -520,9 +477,9 @@ private:
                 fail(at, unknown_key(key, "an object", {"name", "label", "components", "activate", "children"}));
             }
         }
-        if (!named) {
+        if (object.keys.name == absent_key) {
             fail(place, "the object has no 'name'; every object needs one");
-            taint(place.key("name", absent));
+            taint(place.key("name", absent_key));
         }
         object.label = object.name;
         if (label != nullptr) read_label(*label, label_place, object.label);
@@ -540,12 +497,12 @@ private:
         for (std::size_t i = 0; i < object.components.size(); ++i) {
             const auto& on_long_click = object.components[i].on_long_click;
             if (!on_long_click) continue;
-            const Place list = place.key("components", 0).at(i).key("onLongClick", 0);
+            const Place list = place.key("components", object.keys.components).at(i).key("onLongClick", object.components[i].keys.on_long_click);
             for (std::size_t k = 0; k < on_long_click->size(); ++k) {
                 if (unmatched((*on_long_click)[k])) taint(list.at(k));
             }
         }
-        const Place activate = place.key("activate", 0);
+        const Place activate = place.key("activate", object.keys.activate);
         for (std::size_t k = 0; k < object.activate.size(); ++k) {
             if (unmatched(object.activate[k])) taint(activate.at(k));
         }
@@ -575,22 +532,25 @@ private:
             broken = true;
             return component;
         }
-        bool has_class = false;
+        component.keys = ComponentKeys{absent_key, absent_key, absent_key};
         std::size_t position = 0;
         for (const auto& [key, field] : value.items()) {
+            const auto here = static_cast<KeyPosition>(position);
             const Place at = place.key(key, position++);
             if (key == "class") {
-                has_class = true;
+                component.keys.class_name = here;
                 broken = !read_name(field, at, "the class name", component.class_name) || broken;
             } else if (key == "onLongClick") {
                 // The setting stands even when its value is unreadable, so that the binder
                 // still says whether the class has it.
+                component.keys.on_long_click = here;
                 component.on_long_click.emplace();
                 if (!list(field, at, "'onLongClick'")) continue;
                 for (std::size_t k = 0; k < field.size(); ++k) {
                     component.on_long_click->push_back(read_binding(field[k], at.at(k)));
                 }
             } else if (key == "dontDestroy") {
+                component.keys.dont_destroy = here;
                 component.dont_destroy = false;
                 if (field.is_boolean()) {
                     component.dont_destroy = field.get<bool>();
@@ -601,9 +561,9 @@ private:
                 fail(at, unknown_key(key, "a component", {"class", "onLongClick", "dontDestroy"}));
             }
         }
-        if (!has_class) {
+        if (component.keys.class_name == absent_key) {
             fail(place, "the component has no 'class'; every component needs one");
-            taint(place.key("class", absent));
+            taint(place.key("class", absent_key));
             broken = true;
         }
         return component;
@@ -627,145 +587,32 @@ private:
         return binding;
     }
 
-    /// The place of a path that the binder wrote.
-    [[nodiscard]] Place locate(std::string_view raw) const {
-        const Place root;
-        if (raw == "start") return root.key("start", start_position_.value_or(absent));
-        if (!screens_place_ || !raw.starts_with("screens")) return root;
-        Place place = *screens_place_;
-        std::string_view rest = raw.substr(std::string_view("screens").size());
-        if (!rest.starts_with('.')) return place;
-        rest.remove_prefix(1);
-        // The screen key: the longest key of the document after which a segment begins.
-        std::size_t cut = std::string_view::npos;
-        for (std::size_t i = 0; i <= rest.size(); ++i) {
-            if ((i == rest.size() || rest[i] == '[') && screen_positions_.contains(std::string(rest.substr(0, i)))) {
-                cut = i;
-            }
-        }
-        if (cut == std::string_view::npos) return place;
-        const std::string key(rest.substr(0, cut));
-        place = place.key(key, screen_positions_.at(key));
-        const auto& members = static_cast<const Json::object_t::Container&>(screens_->get_ref<const Json::object_t&>());
-        const Json* node = &members[screen_positions_.at(key)].second;
-        rest.remove_prefix(cut);
-        while (!rest.empty()) {
-            if (rest.front() == '[') {
-                const auto close = rest.find(']');
-                if (close == std::string_view::npos) break;
-                std::size_t index = 0;
-                for (char c : rest.substr(1, close - 1)) index = index * 10 + static_cast<std::size_t>(c - '0');
-                place = place.at(index);
-                node = node != nullptr && node->is_array() && index < node->size() ? &(*node)[index] : nullptr;
-                rest.remove_prefix(close + 1);
-            } else if (rest.front() == '.') {
-                rest.remove_prefix(1);
-                const std::string_view name = rest.substr(0, rest.find_first_of(".["));
-                std::size_t position = absent;
-                const Json* child = nullptr;
-                if (node != nullptr && node->is_object()) {
-                    std::size_t i = 0;
-                    for (const auto& [key_of, value] : node->items()) {
-                        if (key_of == name) {
-                            position = i;
-                            child = &value;
-                            break;
-                        }
-                        ++i;
-                    }
-                }
-                place = place.key(name, position);
-                node = child;
-                rest.remove_prefix(name.size());
-            } else {
-                break;
-            }
-        }
-        return place;
-    }
-
     const Json& document_;
-    std::vector<Finding> found_;
-    std::set<std::string, std::less<>> tainted_;
-    std::set<std::string, std::less<>> tainted_below_;
-    std::optional<std::size_t> start_position_;
-    std::optional<Place> screens_place_;
-    const Json* screens_ = nullptr;
-    std::unordered_map<std::string, std::size_t> screen_positions_;
+    std::vector<Diagnostic> found_;
+    std::set<Place> tainted_;
+    std::set<Place> tainted_below_;
 };
-
-// [SECTION] Writing
-
-Json bindings_json(const std::vector<Binding>& bindings) {
-    Json list = Json::array();
-    for (const Binding& binding : bindings) list.push_back(binding.class_name + "." + binding.operation);
-    return list;
-}
-
-Json object_json(const ObjectSpec& object) {
-    Json json = Json::object();
-    json["name"] = object.name;
-    if (object.label != object.name) json["label"] = object.label;
-    if (!object.components.empty()) {
-        Json components = Json::array();
-        for (const ComponentSpec& component : object.components) {
-            Json entry = Json::object();
-            entry["class"] = component.class_name;
-            if (component.on_long_click) entry["onLongClick"] = bindings_json(*component.on_long_click);
-            if (component.dont_destroy) entry["dontDestroy"] = *component.dont_destroy;
-            components.push_back(std::move(entry));
-        }
-        json["components"] = std::move(components);
-    }
-    if (!object.activate.empty()) json["activate"] = bindings_json(object.activate);
-    if (!object.children.empty()) {
-        Json children = Json::array();
-        for (const ObjectSpec& child : object.children) children.push_back(object_json(child));
-        json["children"] = std::move(children);
-    }
-    return json;
-}
-
-/// One line, with a space after each comma and colon: an object of a screen per line.
-void write_compact(const Json& json, std::string& out) {
-    if (json.is_object()) {
-        out += '{';
-        bool first = true;
-        for (const auto& [key, value] : json.items()) {
-            if (!first) out += ", ";
-            first = false;
-            out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
-            out += ": ";
-            write_compact(value, out);
-        }
-        out += '}';
-    } else if (json.is_array()) {
-        out += '[';
-        for (std::size_t i = 0; i < json.size(); ++i) {
-            if (i > 0) out += ", ";
-            write_compact(json[i], out);
-        }
-        out += ']';
-    } else {
-        out += json.dump(-1, ' ', false, Json::error_handler_t::replace);
-    }
-}
-
-std::string literal(std::string_view text) {
-    return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 } // namespace
 
 ReadResult read_content(std::string_view text, const host::ClassRegistry& registry) {
-    if (text.size() > max_document_size) return refused(size_message(text.size()));
-    if (auto problem = scan(text)) return refused(std::move(*problem));
+    if (text.size() > max_document_size) return refused(too_large(text.size(), document_limit));
+    const Scanned scanned = scan(text);
+    if (scanned.problem) return refused(*scanned.problem);
+    const std::string_view parsed = text.substr(0, scanned.nul);
     Json document;
     DocumentBuilder builder(document);
-    if (!Json::sax_parse(text.begin(), text.end(), &builder) || builder.error()) {
-        // The parser counts the bytes it has read, the one at fault included.
-        const std::size_t position = builder.error_position();
-        const std::size_t offset = position > 0 ? position - 1 : 0;
+    const bool complete = Json::sax_parse(parsed.begin(), parsed.end(), &builder) && !builder.error();
+    // The parser counts the bytes it has read, the one at fault included; its end of input
+    // before a NUL is the NUL's fault.
+    const std::size_t position = builder.error_position();
+    const std::size_t offset = position > 0 ? position - 1 : 0;
+    if (scanned.nul != std::string_view::npos && (complete || offset >= parsed.size())) {
+        return refused(line_and_column(position_of(text, scanned.nul)) +
+                       ": syntax error: a NUL byte (0x00), which JSON text never holds; a string may hold "
+                       "one written as \\u0000");
+    }
+    if (!complete) {
         return refused(line_and_column(position_of(text, offset)) + ": " +
                        parser_message(builder.error().value_or("the document is no JSON")));
     }
@@ -773,49 +620,15 @@ ReadResult read_content(std::string_view text, const host::ClassRegistry& regist
 }
 
 ReadResult read_content_file(const std::string& path, const host::ClassRegistry& registry) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    if (fs::is_directory(path, error)) return refused("cannot read " + in_quotes(path) + ": it is a directory");
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        const int cause = errno;
-        return refused("cannot open " + in_quotes(path) + ": " +
-                       (cause != 0 ? std::strerror(cause) : "no such file, or not readable"));
-    }
-    if (const auto size = fs::file_size(path, error); !error && size > max_document_size) {
-        return refused(size_message(size));
-    }
-    return read_content_stream(file, registry);
+    TextRead read = read_text_file(path, document_limit);
+    if (!read.text) return refused(std::move(read.error));
+    return read_content(*read.text, registry);
 }
 
 ReadResult read_content_stream(std::istream& in, const host::ClassRegistry& registry) {
-    // Read no further than past the limit, whatever the source claims to be.
-    std::string text;
-    std::array<char, 64 * 1024> buffer{};
-    while (in && text.size() <= max_document_size) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) return refused(std::string("the document cannot be read: ") + std::strerror(errno));
-    if (text.size() > max_document_size) return refused(size_message(std::nullopt));
-    return read_content(text, registry);
-}
-
-std::string write_content(const Content& content) {
-    std::string out = "{\n  \"start\": " + literal(content.start) + ",\n  \"screens\": {";
-    bool first_screen = true;
-    for (const auto& [screen, objects] : content.screens) {
-        out += first_screen ? "\n    " : ",\n    ";
-        first_screen = false;
-        out += literal(screen) + ": [";
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            out += i == 0 ? "\n      " : ",\n      ";
-            write_compact(object_json(objects[i]), out);
-        }
-        out += objects.empty() ? "]" : "\n    ]";
-    }
-    out += first_screen ? "}\n}\n" : "\n  }\n}\n";
-    return out;
+    TextRead read = read_text_stream(in, document_limit);
+    if (!read.text) return refused(std::move(read.error));
+    return read_content(*read.text, registry);
 }
 
 } // namespace content

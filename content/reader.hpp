@@ -1,4 +1,4 @@
-// Reading and writing content documents (JSON), with precise errors.
+// Reading content documents (JSON), with precise errors.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/binder.hpp"
+#include "content/diagnostic.hpp"
 #include "content/model.hpp"
 
 namespace content {
@@ -33,7 +34,5 @@ struct ReadResult {
 /// The same for a stream (standard input, say), read no further than past the size limit.
 [[nodiscard]] ReadResult read_content_stream(std::istream& in,
                                              const host::ClassRegistry& registry = class_registry());
-/// The document as JSON text; reading it back gives the same content.
-[[nodiscard]] std::string write_content(const Content& content);
 
 } // namespace content

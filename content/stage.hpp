@@ -27,8 +27,6 @@ public:
     [[nodiscard]] bool has_screen(std::string_view name) const override;
     void build_screen(std::string_view name, host::Runtime& host) override;
 
-    [[nodiscard]] const Content& content() const noexcept { return content_; }
-
     /// The controls of the open screen in content order, kept objects first.
     [[nodiscard]] std::vector<Control> controls(const host::Runtime& host) const;
     /// The control of that name on the open screen (kept objects included), if any.

@@ -8,6 +8,7 @@
 
 #include "app/play/script.hpp"
 #include "content/reader.hpp"
+#include "content/writer.hpp"
 #include "content/stage.hpp"
 #include "host/runtime.hpp"
 #include "navigation/catalogue.hpp"
@@ -59,6 +60,13 @@ Verdict unsafe_to_print(std::string_view text) {
         }
         // U+0080 to U+009F: the C1 controls, which terminals take for escape sequences.
         if (byte == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return "a message holds a C1 control character";
+        // U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069: they reorder the line.
+        const std::string_view character = text.substr(i, length);
+        if (character == "\xD8\x9C" || character == "\xE2\x80\x8E" || character == "\xE2\x80\x8F" ||
+            (character.starts_with("\xE2\x80") && character[2] >= '\xAA' && character[2] <= '\xAE') ||
+            (character.starts_with("\xE2\x81") && character[2] >= '\xA6' && character[2] <= '\xA9')) {
+            return "a message holds a bidirectional control character";
+        }
         i += length;
     }
     return std::nullopt;
@@ -161,7 +169,7 @@ Verdict content_property(std::string_view text) {
     for (const content::Diagnostic& diagnostic : read.diagnostics) {
         if (diagnostic.message.empty()) return "a diagnostic without a message";
         if (auto broken = unsafe_to_print(diagnostic.message)) return *broken + ": " + diagnostic.message;
-        if (auto broken = unsafe_to_print(diagnostic.path)) return *broken + " (in a path): " + diagnostic.path;
+        if (auto broken = unsafe_to_print(diagnostic.place.str())) return *broken + " (in a place): " + diagnostic.place.str();
     }
     if (!read.content) {
         if (!content::has_errors(read.diagnostics)) return "nothing was read, and no error says why";

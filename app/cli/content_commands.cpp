@@ -10,6 +10,7 @@
 #include "content/default_content.hpp"
 #include "content/graph.hpp"
 #include "content/reader.hpp"
+#include "content/writer.hpp"
 
 namespace app::cli {
 namespace {
@@ -32,7 +33,7 @@ struct Source {
 Source source_of(const std::optional<std::string>& file, std::istream& in) {
     if (!file) return Source{"<built-in>", std::nullopt};
     if (*file == "-") return Source{"<stdin>", content::read_content_stream(in)};
-    return Source{printable(*file), content::read_content_file(*file)};
+    return Source{*file, content::read_content_file(*file)};
 }
 
 std::string counted(std::size_t n, std::string_view what) {
@@ -58,7 +59,7 @@ int check_command(const std::optional<std::string>& file, const Io& io) {
         io.out << content::format(finding, source.label) << '\n';
         errors += finding.severity == content::Severity::Error ? 1 : 0;
     }
-    io.out << source.label << ": " << counted(errors, "error") << ", "
+    io.out << content::escaped(source.label) << ": " << counted(errors, "error") << ", "
            << counted(findings.size() - errors, "warning") << '\n';
     return errors > 0 ? exit_failure : exit_ok;
 }

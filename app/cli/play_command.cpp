@@ -203,7 +203,7 @@ int play_command(const PlayOptions& options, const Io& io) {
     if (options.content_file) {
         loaded = content::read_content_file(*options.content_file);
         for (const content::Diagnostic& diagnostic : loaded->diagnostics)
-            io.err << content::format(diagnostic, printable(*options.content_file)) << '\n';
+            io.err << content::format(diagnostic, *options.content_file) << '\n';
         if (!loaded->content) return exit_usage;
         content = &*loaded->content;
     }

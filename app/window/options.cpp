@@ -3,14 +3,14 @@
 
 #include <ostream>
 
-#include "content/model.hpp"
+#include "content/escape.hpp"
 
 namespace app::window {
 namespace {
 
 ParsedOptions failed(std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; }
 
-std::string quoted(std::string_view text) { return "'" + content::escaped(text) + "'"; }
+std::string quoted(std::string_view text) { return content::in_quotes(text); }
 
 } // namespace
 

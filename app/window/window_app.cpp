@@ -1,6 +1,7 @@
 // screens-app: the SDL2 window, its event loop and the services that the app's events reach.
 //
-// [SECTION] Content    the content file, read through SDL so that an Android app's assets work
+// [SECTION] Content    the content file, through the one reader of content/ (an Android build
+//                      would hand read_content_stream a stream over its assets)
 // [SECTION] Platform   links and the log, through SDL
 // [SECTION] Window     the SDL window and renderer and the Dear ImGui context, in one owner
 // [SECTION] Loop       events to the host, frames, and waiting while nothing happens
@@ -26,6 +27,7 @@
 #include "app/window/screen_view.hpp"
 #include "app/window/sink.hpp"
 #include "content/default_content.hpp"
+#include "content/escape.hpp"
 #include "content/reader.hpp"
 #include "content/stage.hpp"
 #include "imgui.h"
@@ -57,57 +59,13 @@ constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
 
 // [SECTION] Content
 
-// Returns false, with the reason, when the file cannot be read. Stops one byte after the
-// most that a content document may have: a larger file is not read to its end.
-bool read_file(const std::string& path, std::string& text, std::string& error) {
-    // SDL's own messages name the file unescaped, and stdio's errno says more: it is used
-    // whenever it is set.
-    errno = 0;
-    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = errno != 0 ? std::strerror(errno) : "cannot be opened";
-        return false;
-    }
-    // Opening may have tried other places first; only a failed read counts from here.
-    SDL_ClearError();
-    const std::size_t limit = content::max_document_size + 1;
-    std::vector<char> chunk(std::size_t{64} * 1024);
-    // SDL says only "Error reading from datastream" when a read fails; errno says why
-    // (a directory, an I/O error).
-    errno = 0;
-    while (text.size() < limit) {
-        const std::size_t got =
-            SDL_RWread(file, chunk.data(), 1, std::min(chunk.size(), limit - text.size()));
-        if (got == 0) break;
-        text.append(chunk.data(), got);
-    }
-    const int read_errno = errno;
-    error = SDL_GetError();
-    if (!error.empty() && read_errno != 0) error = std::strerror(read_errno);
-    SDL_RWclose(file);
-    return error.empty();
-}
-
 // The content of the command line, or nullopt after printing why it cannot be used.
 std::optional<content::Content> load_content(const std::string& path, std::ostream& err) {
-    std::string text;
-    std::string error;
-    if (!read_file(path, text, error)) {
-        err << program << ": cannot read the content file '" << content::escaped(path) << "': " << error
-            << '\n';
-        return std::nullopt;
-    }
-    if (text.size() > content::max_document_size) {
-        err << program << ": the content file '" << content::escaped(path) << "' is larger than "
-            << content::max_document_size / (1024 * 1024)
-            << " MiB, the most that a content document may have\n";
-        return std::nullopt;
-    }
-    content::ReadResult result = content::read_content(text);
+    content::ReadResult result = content::read_content_file(path);
     for (const content::Diagnostic& diagnostic : result.diagnostics)
         err << content::format(diagnostic, path) << '\n';
     if (!result.content || content::has_errors(result.diagnostics)) {
-        err << program << ": the content file '" << content::escaped(path) << "' was not loaded\n";
+        err << program << ": the content file " << content::in_quotes(path) << " was not loaded\n";
         return std::nullopt;
     }
     return std::move(result.content);
@@ -454,7 +412,7 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     const content::Content& content = from_file ? *from_file : content::default_content();
     const std::string start = options.start.empty() ? content.start : options.start;
     if (content.screens.find(start) == content.screens.end()) {
-        err << program << ": --start: the content has no screen '" << content::escaped(start) << "'\n";
+        err << program << ": --start: the content has no screen " << content::in_quotes(start) << '\n';
         return exit_usage;
     }
 

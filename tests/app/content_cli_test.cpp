@@ -22,7 +22,7 @@ const std::string two_errors = fixtures + "/two_errors.json";
 const std::string one_warning = fixtures + "/one_warning.json";
 
 const std::string two_errors_lines =
-    two_errors + ": screens.main_menu[1].components[0].class: error: no component class is named 'Loader_inf'\n" +
+    two_errors + ": screens.main_menu[1].components[0].class: error: no component class is named 'Loader_inf' (did you mean 'Loader_info'?)\n" +
     two_errors + ": screens.main_menu[1].colour: error: unknown key 'colour'; an object has only the keys 'name', " +
     "'label', 'components', 'activate' and 'children'\n";
 

@@ -36,7 +36,7 @@ std::string hold(const std::string& screen) {
 content::Content read(const std::string& screens) {
     content::ReadResult result = content::read_content(R"({"screens": {)" + screens + "}}");
     std::string errors;
-    for (const content::Diagnostic& d : result.diagnostics) errors += d.path + ": " + d.message + "\n";
+    for (const content::Diagnostic& d : result.diagnostics) errors += d.place.str() + ": " + d.message + "\n";
     EXPECT_TRUE(result.content.has_value()) << errors;
     return result.content ? std::move(*result.content) : content::Content{};
 }
@@ -110,11 +110,11 @@ TEST(Checker, FindsEachKindOfWarningAtItsPath) {
         SCOPED_TRACE(c.fault);
         const std::vector<content::Diagnostic> found = content::check_content(read(c.screens));
         std::string listed;
-        for (const content::Diagnostic& d : found) listed += d.path + ": " + d.message + "\n";
+        for (const content::Diagnostic& d : found) listed += d.place.str() + ": " + d.message + "\n";
         ASSERT_EQ(found.size(), c.warnings.size()) << listed;
         for (std::size_t i = 0; i < found.size(); ++i) {
             EXPECT_EQ(found[i].severity, content::Severity::Warning);
-            EXPECT_EQ(found[i].path, c.warnings[i].path);
+            EXPECT_EQ(found[i].place.str(), c.warnings[i].path);
             EXPECT_NE(found[i].message.find(c.warnings[i].message), std::string::npos) << found[i].message;
         }
     }
@@ -129,8 +129,8 @@ TEST(Checker, WarningsFollowTheContentOrderWithIndicesByNumber) {
         content::check_content(read(R"("main_menu": [)" + objects + R"(, )" + tap("info") + R"(], "info": [)" +
                                     back_to("main_menu") + "]"));
     ASSERT_EQ(found.size(), 11U);
-    EXPECT_EQ(found[1].path, "screens.main_menu[2].components[0]");
-    EXPECT_EQ(found[10].path, "screens.main_menu[11].components[0]");
+    EXPECT_EQ(found[1].place.str(), "screens.main_menu[2].components[0]");
+    EXPECT_EQ(found[10].place.str(), "screens.main_menu[11].components[0]");
 }
 
 class Graph : public ::testing::Test {

@@ -163,7 +163,7 @@ TEST(DefaultContent, ParentIsTheLongestPrefixThatIsAScreen) {
 
 TEST(DefaultContent, ChecksClean) {
     const std::vector<content::Diagnostic> warnings = content::check_content(default_content());
-    EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.front().path + ": " + warnings.front().message);
+    EXPECT_TRUE(warnings.empty()) << (warnings.empty() ? "" : warnings.front().place.str() + ": " + warnings.front().message);
 }
 
 } // namespace

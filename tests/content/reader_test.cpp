@@ -10,6 +10,7 @@
 
 #include "content/default_content.hpp"
 #include "content/reader.hpp"
+#include "content/writer.hpp"
 
 namespace {
 
@@ -23,7 +24,7 @@ const std::string exit_object = R"({"name": "exit", "components": [{"class": "Ex
 
 std::string paths_of(const std::vector<Diagnostic>& diagnostics) {
     std::string paths;
-    for (const Diagnostic& d : diagnostics) paths += d.path + " | " + d.message + "\n";
+    for (const Diagnostic& d : diagnostics) paths += d.place.str() + " | " + d.message + "\n";
     return paths;
 }
 
@@ -145,6 +146,15 @@ TEST(Reader, EachFaultIsOneErrorAtItsPathAndLoadsNothing) {
         {"a NUL inside a binding", menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": ["Loader_info.Load_info\u0000"]})"),
          "screens.main_menu[0].activate[0]", "contains a NUL character"},
         {"a raw control character", menu("{\"name\": \"a\tb\"}"), "", "control character U+0009"},
+        // The parser would take a NUL for the end of the text.
+        {"a NUL after the document", menu(exit_object) + std::string(1, '\0') + "garbage", "",
+         "line 1, column 82: syntax error: a NUL byte (0x00)"},
+        {"a NUL inside a string", std::string("{\"start\": \"ma\0in\"}", 19), "", "line 1, column 14: syntax error: a NUL byte"},
+        {"a syntax error before a NUL", std::string("{\"start\" 7\0", 12), "", "line 1, column 10: syntax error while parsing object separator"},
+        {"a '$schema' that is no string", R"({"$schema": 3, "screens": {"main_menu": []}})", "[\"$schema\"]",
+         "'$schema' must be a string, the URI of a JSON Schema, not the number 3"},
+        {"a screen name one edit away", R"({"screens": {"main_menu": [], "mainmenu": []}})", "screens.mainmenu",
+         "(did you mean 'main_menu'?)"},
         // A part that cannot be read is reported once, not again by every rule that reads it.
         {"an unreadable component and a call to it",
          menu(R"({"name": "t", "components": [7], "activate": ["Loader_info.Load_info"]})"),
@@ -159,7 +169,7 @@ TEST(Reader, EachFaultIsOneErrorAtItsPathAndLoadsNothing) {
         ASSERT_EQ(result.diagnostics.size(), 1U) << paths_of(result.diagnostics);
         const Diagnostic& error = result.diagnostics.front();
         EXPECT_EQ(error.severity, content::Severity::Error);
-        EXPECT_EQ(error.path, fault.path);
+        EXPECT_EQ(error.place.str(), fault.path);
         EXPECT_NE(error.message.find(fault.message), std::string::npos) << error.message;
     }
 }
@@ -168,7 +178,7 @@ TEST(Reader, NestingOf64LevelsIsReadByTheSchemaNotRefused) {
     const std::string deep = menu(R"({"name": "exit", "children": )" + std::string(60, '[') + std::string(60, ']') + "}");
     const content::ReadResult result = read_content(deep);
     ASSERT_EQ(result.diagnostics.size(), 1U) << paths_of(result.diagnostics);
-    EXPECT_EQ(result.diagnostics[0].path, "screens.main_menu[0].children[0]");
+    EXPECT_EQ(result.diagnostics[0].place.str(), "screens.main_menu[0].children[0]");
 }
 
 TEST(Reader, BracketsInsideStringsDoNotCountAsNesting) {
@@ -201,7 +211,7 @@ TEST(Reader, ReportsEveryErrorInDocumentOrder) {
     const content::ReadResult result = read_content(document);
     EXPECT_FALSE(result.content.has_value());
     std::vector<std::string> paths;
-    for (const Diagnostic& d : result.diagnostics) paths.push_back(d.path);
+    for (const Diagnostic& d : result.diagnostics) paths.push_back(d.place.str());
     const std::vector<std::string> expected = {
         "screens.main_menu[0].activate[0]",                 // no Loader_info on the object
         "screens.main_menu[1].name",                        // a second 'exit'
@@ -213,6 +223,24 @@ TEST(Reader, ReportsEveryErrorInDocumentOrder) {
         "start",                                            // not one of the screens
     };
     EXPECT_EQ(paths, expected) << paths_of(result.diagnostics);
+}
+
+TEST(Reader, AnObjectFindingIsPlacedOnItsScreenNotOnAScreenWhoseKeyLooksLikeItsPlace) {
+    // The binder's place of the first error once read as text, screens.main_menu[0].name,
+    // is also a screen key of this document.
+    const content::ReadResult result =
+        read_content(R"({"screens": {"main_menu": [{"name": "bad name!"}], "main_menu[0].name": []}})");
+    ASSERT_EQ(result.diagnostics.size(), 2U) << paths_of(result.diagnostics);
+    EXPECT_EQ(result.diagnostics[0].place.str(), "screens.main_menu[0].name");
+    EXPECT_NE(result.diagnostics[0].message.find("'bad name!' must be 1 to 64"), std::string::npos);
+    EXPECT_EQ(result.diagnostics[1].place.str(), "screens[\"main_menu[0].name\"]");
+    EXPECT_NE(result.diagnostics[1].message.find("is no screen name"), std::string::npos);
+}
+
+TEST(Reader, ASchemaKeyIsAcceptedAndIgnored) {
+    const content::ReadResult result = read_content(
+        R"({"$schema": "https://example.org/content.schema.json", "screens": {"main_menu": [)" + exit_object + "]}}");
+    EXPECT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
 }
 
 TEST(Reader, MissingOrUnreadableFileIsOneErrorNamingIt) {

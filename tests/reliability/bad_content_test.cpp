@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cli/cli.hpp"
+#include "content/escape.hpp"
 #include "content/reader.hpp"
 #include "tests/support/cli.hpp"
 
@@ -104,7 +105,10 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
                                        "'dontdestroy'; a component has only the keys 'class', 'onLongClick' and "
                                        "'dontDestroy' (did you mean 'dontDestroy'?)"},
         // Names that bind to nothing, or to the wrong thing.
-        {"unknown_class", "screens.main_menu[0].components[0].class: error: no component class is named 'Loader_ltr_04'"},
+        {"unknown_class", "screens.main_menu[0].components[0].class: error: no component class is named 'Loader_ltr_04' "
+                          "(did you mean 'Loader_ltr_00', 'Loader_ltr_01', 'Loader_ltr_02' or one of 7 more?)"},
+        {"class_one_edit_away", "screens.main_menu[0].components[0].class: error: no component class is named "
+                                "'Loader_pelorin' (did you mean 'Loader_pellorin'?)"},
         {"unknown_operation",
          "screens.main_menu[0].activate[0]: error: class 'Loader_info' has no operation 'Load' (it has: Load_info)"},
         {"binding_to_another_class_operation", "screens.main_menu[0].activate[0]: error: class 'Loader_info' has no "
@@ -114,7 +118,8 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         {"dont_destroy_on_a_plain_class", "screens.main_menu[0].components[0].dontDestroy: error: class "
                                           "'Loader_ltr_01' has no dontDestroy setting; only single-instance classes "
                                           "have one"},
-        {"screen_key_no_catalogue_name", "screens.Main_Menu: error: 'Main_Menu' is no screen name of the catalogue"},
+        {"screen_key_no_catalogue_name",
+         "screens.Main_Menu: error: 'Main_Menu' is no screen name of the catalogue (did you mean 'main_menu'?)"},
         {"duplicate_object_names", "screens.main_menu[1].name: error: a second object named 'exit' on screen "
                                    "'main_menu'; object names are unique on their screen, children included"},
         {"start_missing_from_screens", "start: error: the start screen 'info' is not one of the screens"},
@@ -123,12 +128,30 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
                             "not read"},
         {"invalid_utf8", "error: line 1, column 57: invalid UTF-8: byte 0xC3 begins a 2-byte character, but byte "
                          "0x28 does not continue it"},
+        {"nul_after_the_document", "error: line 2, column 1: syntax error: a NUL byte (0x00), which JSON text never "
+                                   "holds; a string may hold one written as \\u0000"},
+        {"nul_inside_the_document", "error: line 2, column 12: syntax error: a NUL byte (0x00), which JSON text never "
+                                    "holds; a string may hold one written as \\u0000"},
+        // What the document quotes is escaped: a bidirectional control would turn the line around.
+        {"key_with_a_bidirectional_control",
+         "screens.main_menu[0][\"\\u202etxt.exe\"]: error: unknown key '\\u202Etxt.exe'; an object has only the keys "
+         "'name', 'label', 'components', 'activate' and 'children'"},
         {"nul_byte_inside_a_name", "screens.main_menu[0].name: error: the object name \"ex\\u0000it\" contains a NUL "
                                    "character (\\u0000) at byte 2"},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.fixture);
         expect_refused(std::string(BAD_CONTENT) + "/" + fault.fixture + ".json", fault.message, script);
+    }
+    {
+        // A key is quoted no longer than the limit of every quoted text, in the message and the place.
+        SCOPED_TRACE("a key of a million letters");
+        const std::string key(1'000'000, 'k');
+        const std::string cut = std::string(content::quoted_bytes, 'k') + "...[1000000 bytes]";
+        const std::string file = scratch.write("long_key.json", R"({"screens": {"main_menu": [{"name": "x", ")" + key + R"(": 1}]}})");
+        expect_refused(file, "screens.main_menu[0]." + cut + ": error: unknown key '" + cut +
+                                 "'; an object has only the keys 'name', 'label', 'components', 'activate' and 'children'",
+                       script);
     }
     // One byte over the limit is refused before it is read as JSON: too large to keep as a file.
     SCOPED_TRACE("16 MiB and one byte");

@@ -93,7 +93,7 @@ content::Content content_with_a_kept_control() {
         }
     }
     const std::vector<content::Diagnostic> errors = content::bind(content);
-    EXPECT_TRUE(errors.empty()) << errors.front().path << ": " << errors.front().message;
+    EXPECT_TRUE(errors.empty()) << errors.front().place.str() << ": " << errors.front().message;
     return content;
 }
 

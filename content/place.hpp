@@ -1,0 +1,64 @@
+// Where something is in a content document: the keys and list indices from the root, one
+// way to print them, and document order.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace content {
+
+/// The position of a key among the keys of its object in a document: the first is 0.
+using KeyPosition = std::uint32_t;
+/// The position of a key in content that no document gave (content made in code): such
+/// keys sort in the order in which write_content writes them, other keys after them, by name.
+inline constexpr KeyPosition unread_key = 0xFFFFFFFE;
+/// The position of a key that its object does not have: after all of its keys.
+inline constexpr KeyPosition absent_key = 0xFFFFFFFF;
+
+/// A place in a content document, such as screens.main_menu[2].components[0].class.
+/// Places compare in document order: by the position of each key and by each index, level
+/// by level, a place before the places inside it.
+class Place {
+public:
+    Place() = default; ///< the document as a whole
+
+    /// The value of a key of the object here.
+    [[nodiscard]] Place key(std::string_view name, std::size_t position = unread_key) const;
+    /// An item of the list here.
+    [[nodiscard]] Place at(std::size_t index) const;
+
+    /// One level down, in place: a walk grows one place and copies it only for a finding.
+    void push_key(std::string_view name, std::size_t position = unread_key);
+    void push_index(std::size_t index);
+    void pop() noexcept { steps_.pop_back(); }
+
+    [[nodiscard]] bool empty() const noexcept { return steps_.empty(); }
+    [[nodiscard]] std::size_t depth() const noexcept { return steps_.size(); }
+    /// The place of the first `levels` levels: the object or list that holds this.
+    [[nodiscard]] Place first(std::size_t levels) const;
+
+    /// As messages print it: keys joined by '.', indices in brackets, and a key that is no
+    /// plain word (letters, digits, '_') as a JSON string in brackets: screens["a b"][0].
+    /// Long keys are cut, as every text in a message is.
+    [[nodiscard]] std::string str() const;
+
+    friend bool operator==(const Place&, const Place&) = default;
+    friend std::strong_ordering operator<=>(const Place&, const Place&) = default;
+
+private:
+    struct Step {
+        std::uint64_t order = 0; ///< the index, or the key's position (see unread_key)
+        std::string key;         ///< empty for an index
+        bool is_key = false;
+
+        friend bool operator==(const Step&, const Step&) = default;
+        friend std::strong_ordering operator<=>(const Step&, const Step&) = default;
+    };
+    std::vector<Step> steps_;
+};
+
+} // namespace content

@@ -1,0 +1,63 @@
+// Reading a whole text, bounded.
+#include "content/text_file.hpp"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "content/escape.hpp"
+
+namespace content {
+namespace {
+
+std::string limit_text(const TextLimit& limit) {
+    std::string text = std::to_string(limit.bytes) + " bytes";
+    constexpr std::size_t mebibyte = std::size_t{1024} * 1024;
+    if (limit.bytes % mebibyte == 0) text += " (" + std::to_string(limit.bytes / mebibyte) + " MiB)";
+    return text;
+}
+
+TextRead refused(std::string error) { return TextRead{std::nullopt, std::move(error)}; }
+
+} // namespace
+
+std::string too_large(std::size_t size, const TextLimit& limit) {
+    return "the " + std::string(limit.noun) + " has " + std::to_string(size) + " bytes; " + std::string(limit.kind) +
+           " may have at most " + limit_text(limit);
+}
+
+TextRead read_text_file(const std::string& path, const TextLimit& limit) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::is_directory(path, error)) return refused("cannot read " + in_quotes(path) + ": it is a directory");
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const int cause = errno;
+        return refused("cannot open " + in_quotes(path) + ": " +
+                       (cause != 0 ? std::strerror(cause) : "no such file, or not readable"));
+    }
+    if (const auto size = fs::file_size(path, error); !error && size > limit.bytes) {
+        return refused(too_large(static_cast<std::size_t>(size), limit));
+    }
+    return read_text_stream(file, limit);
+}
+
+TextRead read_text_stream(std::istream& in, const TextLimit& limit) {
+    // Read no further than past the limit, whatever the source claims to be.
+    std::string text;
+    std::array<char, 64 * 1024> buffer{};
+    while (in && text.size() <= limit.bytes) {
+        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) return refused("the " + std::string(limit.noun) + " cannot be read: " + std::strerror(errno));
+    if (text.size() > limit.bytes) {
+        return refused("the " + std::string(limit.noun) + " is larger than " + limit_text(limit) + ", the most " +
+                       std::string(limit.kind) + " may have");
+    }
+    return TextRead{std::move(text), {}};
+}
+
+} // namespace content
