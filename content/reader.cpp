@@ -50,8 +50,6 @@ ReadResult refused(std::string message) {
     return result;
 }
 
-constexpr TextLimit document_limit{max_document_size, "document", "a content document"};
-
 // [SECTION] Scan
 
 struct TextPosition {

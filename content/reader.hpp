@@ -11,11 +11,14 @@
 #include "content/binder.hpp"
 #include "content/diagnostic.hpp"
 #include "content/model.hpp"
+#include "content/text_file.hpp"
 
 namespace content {
 
 /// Larger documents are refused before parsing.
 inline constexpr std::size_t max_document_size = std::size_t{16} * 1024 * 1024;
+/// The limit as the text readers take it, with the words of its messages.
+inline constexpr TextLimit document_limit{max_document_size, "document", "a content document"};
 /// Deeper nesting of arrays and objects is refused before parsing.
 inline constexpr std::size_t max_nesting_depth = 64;
 

@@ -31,7 +31,7 @@ std::string too_large(std::size_t size, const TextLimit& limit) {
 TextRead read_text_file(const std::string& path, const TextLimit& limit) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::is_directory(path, error)) return refused("cannot read " + in_quotes(path) + ": it is a directory");
+    if (fs::is_directory(path, error)) return refused("cannot read " + in_quotes(path) + ": " + std::strerror(EISDIR));
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         const int cause = errno;

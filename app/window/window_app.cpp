@@ -61,7 +61,13 @@ constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
 
 // The content of the command line, or nullopt after printing why it cannot be used.
 std::optional<content::Content> load_content(const std::string& path, std::ostream& err) {
-    content::ReadResult result = content::read_content_file(path);
+    // A file that cannot be read is one line; a document with faults, each fault on its own.
+    const content::TextRead read = content::read_text_file(path, content::document_limit);
+    if (!read.text) {
+        err << program << ": " << read.error << '\n';
+        return std::nullopt;
+    }
+    content::ReadResult result = content::read_content(*read.text);
     for (const content::Diagnostic& diagnostic : result.diagnostics)
         err << content::format(diagnostic, path) << '\n';
     if (!result.content || content::has_errors(result.diagnostics)) {

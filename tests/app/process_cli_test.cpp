@@ -80,7 +80,7 @@ TEST(ProcessInput, StandardInputThatIsADirectoryIsAReadError) {
          "<stdin>: error: the document cannot be read: Is a directory\n<stdin>: 1 error, 0 warnings\n",
          ""},
         {{"play", "-"}, 2, "", "screens play: cannot read the script '<stdin>': Is a directory\n"},
-        {{"play", "--content", "/"}, 2, "", "/: error: cannot read '/': it is a directory\n"},
+        {{"play", "--content", "/"}, 2, "", "/: error: cannot read '/': Is a directory\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.args[0]);

@@ -253,7 +253,7 @@ TEST(Reader, MissingOrUnreadableFileIsOneErrorNamingIt) {
 
     const content::ReadResult directory = content::read_content_file(std::filesystem::temp_directory_path().string());
     ASSERT_EQ(directory.diagnostics.size(), 1U);
-    EXPECT_NE(directory.diagnostics[0].message.find("is a directory"), std::string::npos);
+    EXPECT_NE(directory.diagnostics[0].message.find("Is a directory"), std::string::npos);
 }
 
 TEST(Reader, FileLargerThanTheLimitIsRefusedWithItsSize) {

@@ -32,6 +32,7 @@ REFUSED = {
     "component_not_an_object": "/screens/main_menu/0/components/0",
     "class_not_a_string": "/screens/main_menu/0/components/0/class",
     "unknown_class": "/screens/main_menu/0/components/0/class",
+    "class_one_edit_away": "/screens/main_menu/0/components/0/class",
     "on_long_click_not_a_list": "/screens/main_menu/0/components/0/onLongClick",
     "binding_not_a_string": "/screens/main_menu/0/components/0/onLongClick/0",
     "dont_destroy_not_a_boolean": "/screens/main_menu/0/components/0/dontDestroy",
@@ -44,6 +45,7 @@ REFUSED = {
     "unknown_key_in_the_document": "",
     "unknown_key_in_an_object": "/screens/main_menu/0",
     "unknown_key_in_a_component": "/screens/main_menu/0/components/0",
+    "key_with_a_bidirectional_control": "/screens/main_menu/0",
     "screen_key_no_catalogue_name": "/screens",
 }
 
@@ -52,6 +54,8 @@ NOT_REFUSABLE = {
     "not_json": "no JSON at all: the parser refuses it before a schema could look",
     "truncated": "no JSON at all: the parser refuses it before a schema could look",
     "invalid_utf8": "no text: the bytes are refused before they are JSON",
+    "nul_after_the_document": "no JSON text: a NUL byte is refused before the document is read",
+    "nul_inside_the_document": "no JSON text: a NUL byte is refused before the document is read",
     "duplicate_object_names": "names unique across a screen's whole tree of objects",
     "start_missing_from_screens": "the start screen must be a key of the same document",
 }
