@@ -8,6 +8,7 @@ namespace content {
 bool Stage::has_screen(std::string_view name) const { return content_.screens.find(name) != content_.screens.end(); }
 
 void Stage::build_screen(std::string_view name, host::Runtime& host) {
+    by_name_stale_ = true;
     const auto screen = content_.screens.find(name);
     host::detail::expect(screen != content_.screens.end(), "Stage::build_screen: no such screen");
     for (const ObjectSpec& spec : screen->second) build_object(spec, {}, host);
@@ -66,11 +67,38 @@ std::vector<Control> Stage::controls(const host::Runtime& host) const {
     return found;
 }
 
-std::optional<Control> Stage::find_control(const host::Runtime& host, std::string_view name) const {
-    for (const Control& control : controls(host)) {
-        if (control.name == name) return control;
+const Stage::Named* Stage::named(const host::Runtime& host, std::string_view name) const {
+    // Objects come and go only while a screen is built, so the index made after the last build
+    // holds; a control found gone (destroyed some other way) makes it again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (by_name_stale_) {
+            by_name_.clear();
+            for (const Control& control : controls(host)) {
+                Named& entry = by_name_[std::string(control.name)];
+                if (!entry.first) entry.first = control;
+                if (!entry.own && !control.kept) entry.own = control;
+            }
+            by_name_stale_ = false;
+        }
+        const auto found = by_name_.find(name);
+        if (found == by_name_.end()) return nullptr;
+        const Named& entry = found->second;
+        const bool live = (!entry.first || host.object(entry.first->object) != nullptr) &&
+                          (!entry.own || host.object(entry.own->object) != nullptr);
+        if (live) return &entry;
+        by_name_stale_ = true;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<Control> Stage::find_control(const host::Runtime& host, std::string_view name) const {
+    const Named* entry = named(host, name);
+    return entry != nullptr ? entry->first : std::nullopt;
+}
+
+std::optional<Control> Stage::find_screen_control(const host::Runtime& host, std::string_view name) const {
+    const Named* entry = named(host, name);
+    return entry != nullptr ? entry->own : std::nullopt;
 }
 
 } // namespace content

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -29,8 +31,11 @@ public:
 
     /// The controls of the open screen in content order, kept objects first.
     [[nodiscard]] std::vector<Control> controls(const host::Runtime& host) const;
-    /// The control of that name on the open screen (kept objects included), if any.
+    /// The control of that name on the open screen (kept objects included, and first), if any.
+    /// After the first look-up on a screen, each one costs the same however many controls it has.
     [[nodiscard]] std::optional<Control> find_control(const host::Runtime& host, std::string_view name) const;
+    /// The same among the screen's own objects only: a kept object of that name is left out.
+    [[nodiscard]] std::optional<Control> find_screen_control(const host::Runtime& host, std::string_view name) const;
     /// The content that made an object, or nullptr for objects that the content did not make.
     [[nodiscard]] const ObjectSpec* spec_of(host::ObjectId object) const noexcept;
 
@@ -41,8 +46,22 @@ private:
         host::ObjectId object;
         const ObjectSpec* spec = nullptr;
     };
+    struct TextHash {
+        using is_transparent = void; // looked up by string_view, without a copy
+        std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+    };
+    /// The first control of a name, and the first that is no kept object.
+    struct Named {
+        std::optional<Control> first;
+        std::optional<Control> own;
+    };
+    [[nodiscard]] const Named* named(const host::Runtime& host, std::string_view name) const;
+
     const Content& content_;
     std::vector<Built> built_; ///< by the object's slot in the runtime
+    /// The controls of the open screen by name, made at the first look-up after a build.
+    mutable std::unordered_map<std::string, Named, TextHash, std::equal_to<>> by_name_;
+    mutable bool by_name_stale_ = true;
 };
 
 } // namespace content

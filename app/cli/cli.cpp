@@ -69,8 +69,15 @@ const std::vector<Command>& commands() {
              app.add_option("FILE", o.graph.file, "the content file; - reads standard input (default: the "
                                                   "built-in content)")
                  ->type_name("");
-             app.footer("Render it with Graphviz: screens graph | dot -Tsvg > graph.svg\n"
-                        "A content file with errors prints them on standard error and exits 2.");
+             CLI::Option* from =
+                 app.add_option("--from", o.graph.from, "only the part that taps and holds reach from this screen")
+                     ->type_name("NAME");
+             app.add_option("--depth", o.graph.depth, "with --from: at most this many moves from it")
+                 ->type_name("N")
+                 ->needs(from);
+             app.footer("Render it with Graphviz: screens graph --from ltr_00 --depth 2 | dot -Tsvg > part.svg\n"
+                        "(the whole graph is some 12 m tall). A content file with errors prints them on\n"
+                        "standard error and exits 2.");
          },
          [](const Options& o, const Io& io) { return graph_command(o.graph, io); }},
         {"play", "run the app headless from a script and print its trace",

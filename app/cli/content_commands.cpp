@@ -1,6 +1,7 @@
 // `screens content`, `screens check` and `screens graph`.
 #include "app/cli/content_commands.hpp"
 
+#include <charconv>
 #include <ostream>
 #include <span>
 #include <string>
@@ -65,6 +66,16 @@ int check_command(const std::optional<std::string>& file, const Io& io) {
 }
 
 int graph_command(const GraphOptions& options, const Io& io) {
+    std::optional<std::size_t> depth;
+    if (options.depth) {
+        std::size_t value = 0;
+        const std::string& text = *options.depth;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc{} || end != text.data() + text.size())
+            return usage_error(io.err, "graph",
+                               "bad value '" + printable(text) + "' for --depth; it is a whole number of moves");
+        depth = value;
+    }
     const Source source = source_of(options.file, io.in);
     const content::Content* loaded = source.content();
     if (loaded == nullptr) {
@@ -72,7 +83,16 @@ int graph_command(const GraphOptions& options, const Io& io) {
             io.err << content::format(error, source.label) << '\n';
         return exit_usage;
     }
-    io.out << content::write_dot(*loaded);
+    if (!options.from) {
+        io.out << content::write_dot(*loaded);
+        return exit_ok;
+    }
+    const std::optional<std::string> part = content::write_dot(*loaded, *options.from, depth);
+    if (!part) {
+        io.err << "screens graph: --from: the content has no screen '" << printable(*options.from) << "'\n";
+        return exit_usage;
+    }
+    io.out << *part;
     return exit_ok;
 }
 

@@ -1,6 +1,7 @@
 // `screens content`, `screens check` and `screens graph`: screen content on the command line.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,7 @@ int check_command(const std::optional<std::string>& file, const Io& io);
 struct GraphOptions {
     std::optional<std::string> file;
     std::optional<std::string> from; ///< only the part of the graph reached from this screen
-    std::optional<unsigned> depth;   ///< ... in at most this many moves
+    std::optional<std::string> depth; ///< ... in at most this many moves (as written)
 };
 /// `graph [FILE]`: the navigation graph as Graphviz DOT; 2 when the content has errors.
 int graph_command(const GraphOptions& options, const Io& io);

@@ -186,6 +186,8 @@ std::string script_help() {
            "  controls            print the controls of the current screen\n"
            "  expect NAME         the current screen must be NAME, else exit 1\n"
            "\n"
+           "A control NAME is looked up on the open screen, kept objects first; screen:NAME leaves them\n"
+           "out and finds the screen's own object of that name.\n"
            "In a script, input with no frames after it runs in one last frame. Typed on a terminal,\n"
            "input runs its frame at once; help or ? lists the commands.\n";
 }

@@ -23,8 +23,10 @@ Player::Player(const content::Content& content, std::string_view start, float fr
 Player::~Player() = default;
 
 std::optional<host::ObjectId> Player::find(std::string_view name) const {
-    if (const std::optional<content::Control> control = stage_.find_control(runtime_, name))
-        return control->object;
+    const std::optional<content::Control> control =
+        name.starts_with(screen_prefix) ? stage_.find_screen_control(runtime_, name.substr(screen_prefix.size()))
+                                        : stage_.find_control(runtime_, name);
+    if (control) return control->object;
     return std::nullopt;
 }
 

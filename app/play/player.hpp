@@ -19,6 +19,10 @@
 
 namespace app::play {
 
+/// Before a control's name, addresses the screen's own object of that name, where a kept
+/// object of the same name would be found first: `tap screen:ltr_00`.
+inline constexpr std::string_view screen_prefix = "screen:";
+
 /// A command that could not run: a name that is no control of the screen, or a failed `expect`.
 struct PlayError {
     std::size_t line = 0;
@@ -36,7 +40,8 @@ public:
     ~Player();
 
     /// Runs one command; nothing runs once the app has quit or the run was stopped. Control
-    /// names are looked up on the screen that is open when the command runs.
+    /// names are looked up on the screen that is open when the command runs, kept objects
+    /// first; `screen:NAME` leaves the kept ones out.
     [[nodiscard]] std::optional<PlayError> run(const Command& command);
     /// Frames stop, between two frames, once the flag is set (by a SIGINT handler, say).
     void stop_when(const volatile std::sig_atomic_t* flag) noexcept { stop_flag_ = flag; }

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -79,10 +80,21 @@ std::optional<double> exact_quotient(std::string_view numerator, std::string_vie
     return static_cast<double>(*p) / static_cast<double>(*q);
 }
 
+/// Whether a number that from_chars found out of range is so because it is too small: a
+/// decimal that rounds to zero. long double reaches far enough for any sane exponent; beyond it
+/// strtold gives 0 or infinity, which still tells the two apart.
+bool underflows(std::string_view text) {
+    const std::string copy(text);
+    return std::fabs(std::strtold(copy.c_str(), nullptr)) < 1.0L;
+}
+
 std::optional<double> read_double(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range && underflows(text)) // below zero it stays negative
+        return text.starts_with('-') ? -std::numeric_limits<double>::denorm_min() : 0.0;
+    if (error != std::errc{}) return std::nullopt;
     return value;
 }
 
@@ -218,8 +230,12 @@ Seconds parse_seconds(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size() || (error != std::errc{} && error != std::errc::result_out_of_range))
         return seconds_error(text, not_a_number);
-    if (error == std::errc::result_out_of_range)
+    if (error == std::errc::result_out_of_range && !underflows(text))
         return seconds_error(text, "is out of the range of a float32 number of seconds");
+    // A decimal too small for a float32 rounds to zero, which is a frame time like any other;
+    // below zero it is still negative.
+    if (error == std::errc::result_out_of_range)
+        return text.starts_with('-') ? seconds_error(text, "is negative" + std::string(must_be)) : Seconds{0.0F, {}};
     return checked(text, value);
 }
 

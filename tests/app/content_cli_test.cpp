@@ -94,6 +94,27 @@ TEST(GraphCommand, PrintsDotOrTheErrorsOnStandardError) {
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(bad.err, two_errors_lines);
 
+    // One part of it, from a screen and to a depth.
+    const Output part = screens({"graph", "--from=ltr_00", "--depth", "2"});
+    EXPECT_EQ(part.status, app::cli::exit_ok);
+    EXPECT_EQ(part.out, content::write_dot(content::default_content(), "ltr_00", 2).value());
+    const struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    } refused_rows[] = {
+        {{"graph", "--from", "nowhere"}, "screens graph: --from: the content has no screen 'nowhere'\n"},
+        {{"graph", "--depth", "1"}, "screens graph: --depth requires --from\n"},
+        {{"graph", "--from", "ltr_00", "--depth", "-1"},
+         "screens graph: bad value '-1' for --depth; it is a whole number of moves\n"},
+    };
+    for (const Row& row : refused_rows) {
+        SCOPED_TRACE(row.message);
+        const Output refused = screens(row.args);
+        EXPECT_EQ(refused.status, app::cli::exit_usage);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_TRUE(refused.err.starts_with(row.message)) << refused.err;
+    }
+
     // Warnings do not stop a graph: it is how one sees them.
     const Output warned = screens({"graph", one_warning});
     EXPECT_EQ(warned.status, app::cli::exit_ok);

@@ -214,6 +214,18 @@ TEST(PlaySingleInstance, KeptObjectSurvivesScreenChangesAndListsFirst) {
     }
 }
 
+TEST(PlaySingleInstance, ScreenPrefixReachesTheScreensOwnObjectBehindAKeptOneOfItsName) {
+    // On love_nato, `go` is both the kept object from main_menu and the screen's own control.
+    const Played played = play("tap go\nframes 1\ncontrols\ntap go\nframes 1\ntap screen:go\nframes 1\n"
+                               "expect ltr_00\ncontrols\ntap screen:go\n",
+                               {"--content", fixture("kept_name_clash.json")});
+    EXPECT_EQ(played.run.status, 1);
+    EXPECT_EQ(played.run.out, "0 screen main_menu\n1 open love_nato\n1 screen love_nato\n1 controls go back go\n"
+                              "2 open love_nato\n2 screen love_nato\n3 open ltr_00\n3 screen ltr_00\n"
+                              "3 controls go back\n");
+    EXPECT_EQ(played.run.err, played.script + ":10: 'screen:go' is no control of screen ltr_00\n");
+}
+
 TEST(PlayContent, RequestForAScreenTheContentLacksWarnsAndTheScreenStays) {
     const Played played = play("tap ltr_00\nframes 1\nexpect main_menu\ncontrols\n",
                                {"--content", fixture("missing_screen.json")});

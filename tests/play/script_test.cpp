@@ -31,6 +31,14 @@ TEST(Seconds, DecimalsAndFractionsRoundOnceToFloat32) {
         {"-0", 0.0F},
         {"0/5", 0.0F},
         {".5", 0.5F},
+        // Too small for a float32 (or a double): it rounds to zero.
+        {"1e-50", 0.0F},
+        {"7e-46", 0.0F},
+        {"8e-46", std::numeric_limits<float>::denorm_min()},
+        {"0.000000000000000000000000000000000000000000000000000000000001", 0.0F},
+        {"1e-99999", 0.0F},
+        {"1e-400/1", 0.0F},
+        {"1/1e50", 0.0F},
         // 1 + 2^-24 + 2^-60: just above the midpoint between 1 and the float after it. Through
         // double it lands on the midpoint and ties down to 1; rounded once it goes up.
         {"1.000000059604644776257986737988403547205962240695953369140625", std::nextafter(1.0F, 2.0F)},
@@ -73,6 +81,8 @@ TEST(Seconds, BadSecondsAreRefusedWithTheReason) {
         {"-1", "is negative"},
         {"-0.5", "is negative"},
         {"-1/120", "is negative"},
+        {"-1e-50", "is negative"},
+        {"-1e-400/1", "is negative"},
         {"1/-120", "is negative"},
         {"nan", "is not finite"},
         {"inf", "is not finite"},
