@@ -19,7 +19,9 @@ std::string limit_text(const TextLimit& limit) {
     return text;
 }
 
-TextRead refused(std::string error) { return TextRead{std::nullopt, std::move(error)}; }
+TextRead refused(std::string error, std::string reason) {
+    return TextRead{std::nullopt, std::move(error), std::move(reason)};
+}
 
 } // namespace
 
@@ -31,15 +33,20 @@ std::string too_large(std::size_t size, const TextLimit& limit) {
 TextRead read_text_file(const std::string& path, const TextLimit& limit) {
     namespace fs = std::filesystem;
     std::error_code error;
-    if (fs::is_directory(path, error)) return refused("cannot read " + in_quotes(path) + ": " + std::strerror(EISDIR));
+    if (fs::is_directory(path, error)) {
+        const std::string reason = std::strerror(EISDIR);
+        return refused("cannot read " + in_quotes(path) + ": " + reason, reason);
+    }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         const int cause = errno;
-        return refused("cannot open " + in_quotes(path) + ": " +
-                       (cause != 0 ? std::strerror(cause) : "no such file, or not readable"));
+        const std::string reason = cause != 0 ? std::strerror(cause) : "no such file, or not readable";
+        return refused("cannot open " + in_quotes(path) + ": " + reason, reason);
     }
     if (const auto size = fs::file_size(path, error); !error && size > limit.bytes) {
-        return refused(too_large(static_cast<std::size_t>(size), limit));
+        std::string reason = too_large(static_cast<std::size_t>(size), limit);
+        return refused(reason, reason);
     }
     return read_text_stream(file, limit);
 }
@@ -48,16 +55,21 @@ TextRead read_text_stream(std::istream& in, const TextLimit& limit) {
     // Read no further than past the limit, whatever the source claims to be.
     std::string text;
     std::array<char, 64 * 1024> buffer{};
+    errno = 0;
     while (in && text.size() <= limit.bytes) {
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
     }
-    if (in.bad()) return refused("the " + std::string(limit.noun) + " cannot be read: " + std::strerror(errno));
-    if (text.size() > limit.bytes) {
-        return refused("the " + std::string(limit.noun) + " is larger than " + limit_text(limit) + ", the most " +
-                       std::string(limit.kind) + " may have");
+    if (in.bad()) {
+        const std::string reason = errno != 0 ? std::strerror(errno) : "a read failed";
+        return refused("the " + std::string(limit.noun) + " cannot be read: " + reason, reason);
     }
-    return TextRead{std::move(text), {}};
+    if (text.size() > limit.bytes) {
+        std::string reason = "the " + std::string(limit.noun) + " is larger than " + limit_text(limit) + ", the most " +
+                             std::string(limit.kind) + " may have";
+        return refused(reason, reason);
+    }
+    return TextRead{std::move(text), {}, {}};
 }
 
 } // namespace content

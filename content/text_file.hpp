@@ -21,7 +21,8 @@ struct TextLimit {
 /// or is larger than the limit.
 struct TextRead {
     std::optional<std::string> text;
-    std::string error; ///< a message, its quoted names escaped
+    std::string error;  ///< a message that names the file, escaped: "cannot open 'x': No such file or directory"
+    std::string reason; ///< the same without the file, for a message of the caller's own: "Is a directory"
 };
 
 /// Why a text of that size is refused: "the document has N bytes; a content document may have ...".
@@ -29,7 +30,8 @@ struct TextRead {
 
 /// Reads a file; a regular file larger than the limit is refused before it is read.
 [[nodiscard]] TextRead read_text_file(const std::string& path, const TextLimit& limit);
-/// Reads a stream (standard input, say) to its end, or to one byte past the limit.
+/// Reads a stream (standard input, say) to its end, or to one byte past the limit; a stream
+/// that fails (a directory on standard input) is an error.
 [[nodiscard]] TextRead read_text_stream(std::istream& in, const TextLimit& limit);
 
 } // namespace content

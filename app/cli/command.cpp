@@ -1,12 +1,8 @@
-// Usage errors, printable text and whole inputs for the commands.
+// Usage errors and printable text for the commands.
 #include "app/cli/command.hpp"
 
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <istream>
 #include <ostream>
 
 namespace app::cli {
@@ -30,34 +26,6 @@ std::string printable(std::string_view text) {
         }
     }
     return shown;
-}
-
-namespace {
-
-std::string size_limit(std::size_t limit) {
-    return "it is larger than the limit of " + std::to_string(limit / (1024 * 1024)) + " MiB";
-}
-
-} // namespace
-
-Input read_all(std::istream& in, std::size_t limit) {
-    // No further than past the limit, whatever the source claims to be.
-    std::string text;
-    std::array<char, 64 * 1024> buffer{};
-    errno = 0;
-    while (in && text.size() <= limit) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) return Input{std::nullopt, errno != 0 ? std::strerror(errno) : "a read failed"};
-    if (text.size() > limit) return Input{std::nullopt, size_limit(limit)};
-    return Input{std::move(text), {}};
-}
-
-Input read_file(const std::string& path, std::size_t limit) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return Input{std::nullopt, std::strerror(errno)};
-    return read_all(file, limit);
 }
 
 } // namespace app::cli

@@ -24,15 +24,5 @@ int usage_error(std::ostream& err, std::string_view command, std::string_view me
 /// The text with bytes outside printable ASCII shown as \xNN, safe to print in a message.
 [[nodiscard]] std::string printable(std::string_view text);
 
-/// A whole input read into memory, or why it could not be.
-struct Input {
-    std::optional<std::string> text;
-    std::string error; ///< when there is no text: "Is a directory", "it is larger than ..."
-};
-
-/// Reads the stream to its end, refusing more than `limit` bytes.
-[[nodiscard]] Input read_all(std::istream& in, std::size_t limit);
-/// Reads the file to its end, refusing more than `limit` bytes.
-[[nodiscard]] Input read_file(const std::string& path, std::size_t limit);
 
 } // namespace app::cli

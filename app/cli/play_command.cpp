@@ -225,9 +225,10 @@ int play_command(const PlayOptions& options, const Io& io) {
 
     // The whole script is read and parsed before anything runs: a script runs whole or not at all.
     const std::string name = from_stdin ? std::string(stdin_name) : printable(*options.script);
-    const Input input = from_stdin ? read_all(io.in, max_script_size) : read_file(*options.script, max_script_size);
+    const content::TextRead input = from_stdin ? content::read_text_stream(io.in, script_limit)
+                                               : content::read_text_file(*options.script, script_limit);
     if (!input.text) {
-        io.err << "screens play: cannot read the script '" << name << "': " << input.error << '\n';
+        io.err << "screens play: cannot read the script '" << name << "': " << input.reason << '\n';
         return exit_usage;
     }
     const play::Script script = play::parse_script(*input.text, frame_time);

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "app/cli/command.hpp"
+#include "content/text_file.hpp"
 
 namespace app::cli {
 
 /// Longer scripts are refused before any line runs.
 inline constexpr std::size_t max_script_size = std::size_t{16} * 1024 * 1024;
+inline constexpr content::TextLimit script_limit{max_script_size, "script", "a script"};
 
 struct PlayOptions {
     std::optional<std::string> content_file;

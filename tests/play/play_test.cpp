@@ -329,7 +329,7 @@ TEST(PlayOptions, BadOptionsAndBadContentExitTwo) {
         {{"play", (dir.path() / "absent").string()}, "screens play: cannot read the script"},
         {{"play", dir.path().string()}, "': Is a directory"},
         {{"play", dir.write("huge", std::string((16 << 20) + 1, '\n'))},
-         "': it is larger than the limit of 16 MiB"},
+         "': the script has 16777217 bytes; a script may have at most 16777216 bytes (16 MiB)"},
         {{"play", "--content", fixture("unknown_class.json"), script},
          fixture("unknown_class.json") + ": screens.main_menu[0].components[0].class: error:"},
         {{"play", "--content", (dir.path() / "absent.json").string(), script}, "absent.json"},
