@@ -1,8 +1,12 @@
 # Last of all nodes in every frame: runs the workload that PEER_WORKLOAD names, times it,
 # prints "RESULT ..." lines (nanoseconds, as bench/peer/run reads them) and quits.
 #   startup                      quit in the first frame
-#   frame  (PEER_FORM, PEER_K)   500 warm-up + 10,000 measured frames of a screen of K nodes
+#   frame  (PEER_FORM, PEER_K, PEER_HELD)  500 warm-up + 10,000 measured frames of a screen of
+#                                K nodes, none, one or all of them held (never long enough)
 #   change_to / change_path (K)  one screen change a frame, 50 warm-up + 1000 measured
+# PEER_FORM: combined (one script that polls its hold and the back key every frame), split
+# (hold scripts and back scripts on separate nodes, polling), or idle (the engine's own way:
+# processing off until a press, the back key as an input event).
 extends Node
 
 const WARM_UP_FRAMES := 500
@@ -12,6 +16,7 @@ const MEASURED_CHANGES := 1000
 
 var workload := ""
 var form := ""
+var held := ""
 var k := 0
 var packed: PackedScene
 var scene_path := ""
@@ -34,10 +39,14 @@ func _ready():
 	workload = OS.get_environment("PEER_WORKLOAD")
 	form = OS.get_environment("PEER_FORM")
 	k = int(OS.get_environment("PEER_K"))
+	held = OS.get_environment("PEER_HELD")
+	if held == "":
+		held = "none"
 	if workload == "startup":
 		return
-	if not workload in ["frame", "change_to", "change_path"] or not form in ["combined", "split"]:
-		printerr("driver.gd: unknown workload '%s' or form '%s'" % [workload, form])
+	if not workload in ["frame", "change_to", "change_path"] or not form in ["combined", "split", "idle"] \
+			or not held in ["none", "one", "all"] or (form == "split" and held != "none"):
+		printerr("driver.gd: unknown workload '%s', form '%s' or held '%s'" % [workload, form, held])
 		get_tree().quit(2)
 		return
 	packed = make_screen(k, form)
@@ -57,7 +66,9 @@ func make_screen(count, shape):
 	root.name = "Screen"
 	root.set_script(load("res://screen_root.gd"))
 	var scripts = [load("res://hold_and_back.gd")]
-	if shape == "split":
+	if shape == "idle":
+		scripts = [load("res://hold_and_back_idle.gd")]
+	elif shape == "split":
 		scripts = [load("res://hold.gd"), load("res://back.gd")]
 	for script in scripts:
 		for i in range(count):
@@ -72,6 +83,18 @@ func make_screen(count, shape):
 	if error != OK:
 		printerr("driver.gd: cannot pack the screen (error %d)" % error)
 	return made
+
+
+# Holds that never last long enough: each held step still adds its delta and compares.
+func press():
+	if held == "none":
+		return
+	var nodes = get_tree().current_scene.get_children()
+	if held == "one":
+		nodes = [nodes[0]]
+	for node in nodes:
+		node.required_hold_time = 1e30
+		node.press()
 
 
 func screen_ready():
@@ -104,6 +127,8 @@ func _process(_delta):
 			# Frame 0 asks for the screen; it is in place from frame 1 on.
 			if frame == 0:
 				change()
+			elif frame == 1:
+				press()
 			elif frame > WARM_UP_FRAMES:
 				steps.append(now - Marker.at)
 				intervals.append(now - previous)

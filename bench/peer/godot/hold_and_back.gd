@@ -1,16 +1,19 @@
 # A node that is both an idle hold loader and a back handler, as one script.
 extends Node
 
-const REQUIRED_HOLD_TIME := 0.5
-
+var required_hold_time := 0.5
 var held := false
 var held_time := 0.0
+
+
+func press():
+	held = true
 
 
 func _process(delta):
 	if held:
 		held_time += delta
-		if held_time >= REQUIRED_HOLD_TIME:
+		if held_time >= required_hold_time:
 			held = false
 			held_time = 0.0
 			get_tree().change_scene("res://start.tscn")
