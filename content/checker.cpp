@@ -8,6 +8,7 @@
 
 #include "content/graph.hpp"
 #include "content/binder.hpp"
+#include "content/screen_states.hpp"
 
 namespace content {
 namespace {
@@ -20,16 +21,20 @@ Place screen_place(std::string_view screen) { return Place().key("screens").key(
 
 class Checker {
 public:
-    explicit Checker(const Content& content) : content_(content), all_(navigation_moves(content)) {
-        for (const ScreenMoves& moves : all_) by_screen_.emplace(moves.screen, &moves);
-    }
+    explicit Checker(const Content& content) : content_(content), states_(content) {}
 
     std::vector<Diagnostic> run() {
+        if (!states_.complete()) {
+            found_.push_back(warning(Place().key("screens"), "objects are kept in more combinations than the checker follows (" +
+                                                    std::to_string(ScreenStates::state_limit) +
+                                                    " states); what it says about the screens after them may miss some"));
+        }
         unreachable();
         back_key();
         for (const auto& [screen, objects] : content_.screens) {
             for (std::size_t i = 0; i < objects.size(); ++i) components(objects[i], screen_place(screen).at(i));
         }
+        seen_states();
         overridden();
         std::stable_sort(found_.begin(), found_.end(),
                          [](const Diagnostic& a, const Diagnostic& b) { return a.place < b.place; });
@@ -41,91 +46,88 @@ private:
 
     void unreachable() {
         std::set<std::string_view> reached;
-        std::vector<std::string_view> next;
-        if (has(content_.start)) {
-            reached.insert(content_.start);
-            next.push_back(content_.start);
-        }
-        auto visit = [&](const Move& move) {
-            if (move.reach == Reach::Screen && has(move.target) && reached.insert(move.target).second) {
-                next.push_back(move.target);
-            }
-        };
-        while (!next.empty()) {
-            const ScreenMoves& moves = *by_screen_.at(next.back());
-            next.pop_back();
-            for (const Move& move : moves.moves) visit(move);
-            if (moves.back) visit(*moves.back);
-        }
-        for (const ScreenMoves& moves : all_) {
-            if (!reached.contains(moves.screen)) {
-                found_.push_back(warning(screen_place(moves.screen),
+        for (const std::size_t state : states_.reached()) reached.insert(states_.at(state).screen);
+        for (const auto& entry : content_.screens) {
+            if (!reached.contains(entry.first)) {
+                found_.push_back(warning(screen_place(entry.first),
                                          "no tap, hold or back key leads here from the start screen " +
                                              in_quotes(content_.start)));
             }
         }
     }
 
-    /// The screen that the back key opens from there, or empty when it quits or does nothing.
-    [[nodiscard]] std::string_view back_to(const ScreenMoves& moves) const {
-        return moves.back && moves.back->reach == Reach::Screen && has(moves.back->target) ? moves.back->target
-                                                                                            : std::string_view{};
+    /// The state that the back key opens from there, or none when it quits or does nothing.
+    [[nodiscard]] std::optional<std::size_t> back_to(std::size_t state) {
+        const std::optional<Move>& back = states_.at(state).back;
+        if (!back || back->reach != Reach::Screen) return std::nullopt;
+        return states_.after(state, *back);
     }
-    [[nodiscard]] static bool quits(const ScreenMoves& moves) {
-        return moves.back && moves.back->reach == Reach::Quit;
+    [[nodiscard]] bool quits(std::size_t state) const {
+        const std::optional<Move>& back = states_.at(state).back;
+        return back && back->reach == Reach::Quit;
     }
 
     void back_key() {
-        // What pressing back again and again from a screen comes to: empty when it quits.
-        std::map<std::string_view, std::string> outcome;
-        for (const ScreenMoves& moves : all_) {
-            const Place path = screen_place(moves.screen);
-            if (!moves.back) {
-                found_.push_back(warning(path, "the back key does nothing here: no component of this screen is a "
-                                               "Back_to_ handler or Exit"));
-                continue;
-            }
-            if (quits(moves)) continue;
-            if (back_to(moves).empty()) {
-                found_.push_back(warning(path, "the back key does nothing here: the back handler at " +
-                                                   moves.back->path.str() + " asks for " + in_quotes(moves.back->target) +
-                                                   ", which this content does not have"));
-                continue;
-            }
-            std::string& verdict = outcome[moves.screen];
-            if (verdict.empty()) verdict = walk_back(moves, outcome);
-            if (!verdict.empty()) {
-                found_.push_back(warning(path, "pressing back again and again from here never reaches a screen "
-                                               "that quits: " + verdict));
+        // What pressing back again and again from a state comes to: empty when it quits.
+        std::map<std::size_t, std::string> outcome;
+        for (const auto& entry : content_.screens) {
+            const Place path = screen_place(entry.first);
+            // One warning of each kind a screen, from the first state that shows it.
+            bool nothing = false;
+            bool missing = false;
+            bool never = false;
+            for (const std::size_t state : states_.contexts(entry.first)) {
+                const std::optional<Move>& back = states_.at(state).back;
+                if (!back) {
+                    if (!std::exchange(nothing, true)) {
+                        found_.push_back(warning(path, "the back key does nothing here: no component of this screen is a "
+                                                       "Back_to_ handler or Exit"));
+                    }
+                    continue;
+                }
+                if (quits(state)) continue;
+                if (!back_to(state)) {
+                    if (!std::exchange(missing, true)) {
+                        found_.push_back(warning(path, "the back key does nothing here: the back handler at " + back->path.str() +
+                                                           " asks for " + in_quotes(back->target) +
+                                                           ", which this content does not have"));
+                    }
+                    continue;
+                }
+                std::string& verdict = outcome[state];
+                if (verdict.empty()) verdict = walk_back(state, outcome);
+                if (!verdict.empty() && !std::exchange(never, true)) {
+                    found_.push_back(warning(path, "pressing back again and again from here never reaches a screen "
+                                                   "that quits: " + verdict));
+                }
             }
         }
     }
 
-    std::string walk_back(const ScreenMoves& from, std::map<std::string_view, std::string>& outcome) const {
-        std::vector<std::string_view> walked{from.screen};
+    std::string walk_back(std::size_t from, std::map<std::size_t, std::string>& outcome) {
+        std::vector<std::size_t> walked{from};
         std::string verdict;
-        for (std::string_view at = back_to(from);;) {
+        for (std::size_t at = *back_to(from);;) {
             if (const auto known = outcome.find(at); known != outcome.end() && !known->second.empty()) {
                 verdict = known->second;
                 break;
             }
             if (const auto again = std::find(walked.begin(), walked.end(), at); again != walked.end()) {
                 verdict = "it goes round";
-                for (auto it = again; it != walked.end(); ++it) verdict += " " + in_quotes(*it) + " ->";
-                verdict += " " + in_quotes(at);
+                for (auto it = again; it != walked.end(); ++it) verdict += " " + in_quotes(states_.at(*it).screen) + " ->";
+                verdict += " " + in_quotes(states_.at(at).screen);
                 break;
             }
-            const ScreenMoves& moves = *by_screen_.at(at);
-            if (quits(moves)) break;
-            const std::string_view next = back_to(moves);
-            if (next.empty()) {
-                verdict = "it ends on " + in_quotes(at) + ", where the back key does nothing";
+            if (quits(at)) break;
+            const std::optional<std::size_t> next = back_to(at);
+            if (!next) {
+                verdict = "it ends on " + in_quotes(states_.at(at).screen) + ", where the back key does nothing";
                 break;
             }
             walked.push_back(at);
-            at = next;
+            at = *next;
         }
-        for (std::string_view screen : walked) outcome[screen] = verdict;
+        for (std::size_t state : walked) outcome[state] = verdict;
         return verdict;
     }
 
@@ -142,7 +144,11 @@ private:
                                                             ", which this content does not have"));
             }
             uncalled(object, j, at);
+            if (object.components[j].on_long_click) {
+                repeated(*object.components[j].on_long_click, at.key("onLongClick"), "a hold");
+            }
         }
+        repeated(object.activate, path.key("activate"), "a tap");
         for (std::size_t i = 0; i < object.children.size(); ++i) {
             components(object.children[i], path.key("children").at(i));
         }
@@ -174,29 +180,119 @@ private:
                                          (hold ? "its 'onLongClick'" : "the object's 'activate'")));
     }
 
-    void overridden() {
-        for (const ScreenMoves& moves : all_) {
-            for (const ScreenMoves::Overridden& item : moves.overridden) {
-                const Move& move = item.move;
-                std::string message;
-                if (move.gesture != Gesture::Back) {
-                    message = "this request for " + in_quotes(move.target) + " never takes effect: the request at " +
-                              item.by.str() + " is made first in the same frame, and only the first is carried out";
-                } else if (quits(moves)) {
-                    message = "this back handler never takes effect: the Exit at " + item.by.str() +
-                              " quits in the same frame";
-                } else {
-                    message = "this back handler never takes effect: the back handler at " + item.by.str() +
-                              " steps first, and only the first screen request of a frame is carried out";
+    /// A binding listed again in one list is called again by one gesture: a link opened as
+    /// many times, a screen asked for again.
+    void repeated(const std::vector<Binding>& list, const Place& path, std::string_view gesture) {
+        struct Seen {
+            std::size_t first = 0;
+            std::size_t again = 0;
+            std::size_t times = 0;
+        };
+        // Found in one pass: a list may be long.
+        std::map<std::pair<std::string_view, std::string_view>, Seen> seen;
+        std::vector<const Seen*> repeats;
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            Seen& s = seen[{list[k].class_name, list[k].operation}];
+            if (s.times == 0) s.first = k;
+            if (s.times == 1) {
+                s.again = k;
+                repeats.push_back(&s);
+            }
+            ++s.times;
+        }
+        for (const Seen* s : repeats) {
+            const Binding& binding = list[s->first];
+            found_.push_back(warning(path.at(s->again),
+                                     in_quotes(binding.class_name + "." + binding.operation) + " is bound here again, first at " +
+                                         path.at(s->first).str() + ": " + std::string(gesture) + " calls it " +
+                                         std::to_string(s->times) + " times"));
+        }
+    }
+
+    /// What the host makes of each screen in the states that show it: objects destroyed as the
+    /// screen is built, and names that a kept object takes from a screen's own controls.
+    void seen_states() {
+        std::set<Place> destroyed;
+        std::set<Place> hidden;
+        for (const auto& entry : content_.screens) {
+            for (const std::size_t id : states_.contexts(entry.first)) {
+                const ScreenState& state = states_.at(id);
+                for (const Destroyed& d : state.built->destroyed) {
+                    // A screen seen again after it kept its own instance makes a second one,
+                    // which goes at once: what the kept instance is there for.
+                    if (d.registered == d.by || !destroyed.insert(d.object).second) continue;
+                    found_.push_back(warning(d.object, "this object is destroyed, with everything under it, as soon as "
+                                                       "its screen is built: its component at " + d.by.str() +
+                                                       " is a second instance of a single-instance class, and the one "
+                                                       "registered is at " + d.registered.str() +
+                                                       (d.kept ? ", on a kept object" : "")));
                 }
-                found_.push_back(warning(move.path, std::move(message)));
+                std::map<std::string_view, const TreeMoves::Control*> named;
+                state.for_each_tree(states_.kept(state.kept_after), [&](const TreeMoves& tree, const KeptObject* kept) {
+                    for (const TreeMoves::Control& control : tree.controls) {
+                        const auto [first, fresh] = named.emplace(control.name, &control);
+                        if (fresh) continue;
+                        if (!hidden.insert(control.path).second) continue;
+                        found_.push_back(warning(control.path, "on " + in_quotes(state.screen) + " the kept object at " +
+                                                                   first->second->path.str() + " has this control's name " +
+                                                                   in_quotes(control.name) +
+                                                                   " and comes first: a tap or hold by that name "
+                                                                   "reaches the kept one" +
+                                                                   (kept == nullptr ? "; in a play script, 'screen:" +
+                                                                                          escaped(control.name) +
+                                                                                          "' reaches this one"
+                                                                                    : std::string())));
+                    }
+                });
+                note(state);
             }
         }
     }
 
+    /// The screen requests of a state that lose to another, and the ones that win.
+    void note(const ScreenState& state) {
+        auto lost = [&](const ScreenMoves::Overridden& item, bool to_quit) {
+            Request& r = requests_[item.move.path];
+            if (r.first_lost) return;
+            r.first_lost = item;
+            r.to_quit = to_quit;
+        };
+        state.for_each_tree(states_.kept(state.kept_after), [&](const TreeMoves& tree, const KeptObject*) {
+            for (const ScreenMoves::Overridden& item : tree.overridden) lost(item, false);
+        });
+        const bool quit = state.back && state.back->reach == Reach::Quit;
+        for (const ScreenMoves::Overridden& item : state.back_overridden) lost(item, quit);
+        if (state.back) requests_[state.back->path].carried_out = true;
+    }
+
+    void overridden() {
+        for (const auto& [path, request] : requests_) {
+            if (request.carried_out || !request.first_lost) continue;
+            const Move& move = request.first_lost->move;
+            const Place& by = request.first_lost->by;
+            std::string message;
+            if (move.gesture != Gesture::Back) {
+                message = "this request for " + in_quotes(move.target) + " never takes effect: the request at " + by.str() +
+                          " is made first in the same frame, and only the first is carried out";
+            } else if (request.to_quit) {
+                message = "this back handler never takes effect: the Exit at " + by.str() + " quits in the same frame";
+            } else {
+                message = "this back handler never takes effect: the back handler at " + by.str() +
+                          " steps first, and only the first screen request of a frame is carried out";
+            }
+            found_.push_back(warning(move.path, std::move(message)));
+        }
+    }
+
+    struct Request {
+        std::optional<ScreenMoves::Overridden> first_lost; ///< the first state in which it loses
+        bool to_quit = false;
+        bool carried_out = false; ///< in some state it wins
+    };
+
     const Content& content_;
-    std::vector<ScreenMoves> all_;
-    std::map<std::string_view, const ScreenMoves*> by_screen_;
+    ScreenStates states_;
+    std::map<Place, Request> requests_;
     std::vector<Diagnostic> found_;
 };
 

@@ -6,74 +6,13 @@
 #include <set>
 
 #include "content/binder.hpp"
+#include "content/screen_states.hpp"
 
 namespace content {
 namespace {
 
 // What a class does is its registry entry's role; the content need not be bound for it.
 const host::ClassInfo* class_named(std::string_view class_name) { return class_registry().find(class_name); }
-
-/// What calling a binding does, when it is a loader's Load_.
-std::optional<Move> effect_of(const Binding& binding) {
-    const host::ClassInfo* cls = class_named(binding.class_name);
-    const host::Operation* operation = cls != nullptr ? cls->role_operation() : nullptr;
-    if (operation == nullptr || operation->name != binding.operation) return std::nullopt;
-    return Move{Gesture::Tap, cls->role == host::Role::Link ? Reach::Link : Reach::Screen, {}, cls->target, {}};
-}
-
-/// One gesture of one control: its calls in the order the host makes them.
-class GestureReader {
-public:
-    GestureReader(ScreenMoves& moves, Gesture gesture, std::string_view control)
-        : moves_(moves), gesture_(gesture), control_(control) {}
-
-    void call(const Binding& binding, Place path) {
-        std::optional<Move> move = effect_of(binding);
-        if (!move) return;
-        move->gesture = gesture_;
-        move->control = control_;
-        move->path = std::move(path);
-        if (move->reach == Reach::Screen) {
-            if (first_request_) {
-                moves_.overridden.push_back({std::move(*move), *first_request_});
-                return;
-            }
-            first_request_ = move->path;
-        }
-        moves_.moves.push_back(std::move(*move));
-    }
-
-private:
-    ScreenMoves& moves_;
-    Gesture gesture_;
-    std::string_view control_;
-    std::optional<Place> first_request_;
-};
-
-void read_object(const ObjectSpec& object, const Place& path, ScreenMoves& moves,
-                 std::vector<Move>& back_handlers, std::optional<Move>& exit) {
-    GestureReader hold(moves, Gesture::Hold, object.name);
-    for (std::size_t i = 0; i < object.components.size(); ++i) {
-        const ComponentSpec& component = object.components[i];
-        const Place at = path.key("components").at(i);
-        const host::ClassInfo* cls = class_named(component.class_name);
-        const host::Role role = cls != nullptr ? cls->role : host::Role::None;
-        if (role == host::Role::Back) {
-            back_handlers.push_back(Move{Gesture::Back, Reach::Screen, {}, cls->target, at});
-        } else if (role == host::Role::Quit && !exit) {
-            exit = Move{Gesture::Back, Reach::Quit, {}, {}, at};
-        }
-        if (!component.on_long_click) continue;
-        for (std::size_t k = 0; k < component.on_long_click->size(); ++k) {
-            hold.call((*component.on_long_click)[k], at.key("onLongClick").at(k));
-        }
-    }
-    GestureReader tap(moves, Gesture::Tap, object.name);
-    for (std::size_t k = 0; k < object.activate.size(); ++k) tap.call(object.activate[k], path.key("activate").at(k));
-    for (std::size_t i = 0; i < object.children.size(); ++i) {
-        read_object(object.children[i], path.key("children").at(i), moves, back_handlers, exit);
-    }
-}
 
 std::string dot_escaped(std::string_view text) {
     std::string escaped;
@@ -106,6 +45,18 @@ std::string_view back_target_of(std::string_view class_name) noexcept {
     return cls != nullptr && cls->role == host::Role::Back ? cls->target : std::string_view{};
 }
 
+bool quits_on_back(std::string_view class_name) noexcept {
+    const host::ClassInfo* cls = class_named(class_name);
+    return cls != nullptr && cls->role == host::Role::Quit;
+}
+
+std::optional<Move> call_effect(const Binding& binding) {
+    const host::ClassInfo* cls = class_named(binding.class_name);
+    const host::Operation* operation = cls != nullptr ? cls->role_operation() : nullptr;
+    if (operation == nullptr || operation->name != binding.operation) return std::nullopt;
+    return Move{Gesture::Tap, cls->role == host::Role::Link ? Reach::Link : Reach::Screen, {}, cls->target, {}};
+}
+
 std::string_view load_operation_of(std::string_view class_name) noexcept {
     const host::ClassInfo* cls = class_named(class_name);
     const host::Operation* operation = cls != nullptr ? cls->role_operation() : nullptr;
@@ -113,28 +64,87 @@ std::string_view load_operation_of(std::string_view class_name) noexcept {
 }
 
 std::vector<ScreenMoves> navigation_moves(const Content& content) {
+    ScreenStates states(content);
     std::vector<ScreenMoves> all;
     all.reserve(content.screens.size());
-    for (const auto& [screen, objects] : content.screens) {
+    for (const auto& entry : content.screens) {
+        const std::size_t id = states.state(entry.first);
+        const ScreenState& state = states.at(id);
         ScreenMoves& moves = all.emplace_back();
-        moves.screen = screen;
-        std::vector<Move> back_handlers;
-        std::optional<Move> exit;
-        const Place path = Place().key("screens").key(screen);
-        for (std::size_t i = 0; i < objects.size(); ++i) read_object(objects[i], path.at(i), moves, back_handlers, exit);
-        // Handlers step in content order and the first screen request of a frame is carried
-        // out, unless something quits in that frame.
-        std::optional<Move> winner = exit;
-        if (!winner && !back_handlers.empty()) winner = back_handlers.front();
-        for (Move& handler : back_handlers) {
-            if (winner && handler.path != winner->path) moves.overridden.push_back({std::move(handler), winner->path});
-        }
-        moves.back = std::move(winner);
+        moves.screen = state.screen;
+        states.for_each_move(id, [&](const Move& move, const KeptObject*) { moves.moves.push_back(move); });
+        moves.back = state.back;
+        state.for_each_tree(states.kept(state.kept_after), [&](const TreeMoves& tree, const KeptObject*) {
+            moves.overridden.insert(moves.overridden.end(), tree.overridden.begin(), tree.overridden.end());
+        });
+        moves.overridden.insert(moves.overridden.end(), state.back_overridden.begin(), state.back_overridden.end());
     }
     return all;
 }
 
 namespace {
+
+/// A kept object as the graph draws it: a node of its own, with its taps and holds, which
+/// every screen after the one that keeps it offers.
+struct KeptNode {
+    std::string_view name;
+    std::string_view screen; ///< the screen that keeps it
+    Place path;
+    std::vector<Move> moves;
+};
+
+/// What the graph draws of one screen: what it does in every state that shows it.
+struct Drawn {
+    std::string_view screen;
+    std::vector<Move> moves; ///< its own taps and holds
+    struct Back {
+        Move move;
+        const KeptNode* kept = nullptr; ///< the kept object whose handler it is, if one
+    };
+    std::vector<Back> backs;                 ///< each thing that its back key does
+    std::vector<const KeptNode*> keeps;      ///< the objects that it keeps
+};
+
+struct Drawing {
+    std::vector<Drawn> screens; ///< in content order
+    std::map<Place, KeptNode> kept;
+};
+
+void add_moves(std::vector<Move>& to, std::set<Place>& seen, const std::vector<Move>& moves) {
+    for (const Move& move : moves) {
+        if (seen.insert(move.path).second) to.push_back(move);
+    }
+}
+
+Drawing drawing(const Content& content) {
+    ScreenStates states(content);
+    Drawing d;
+    std::map<Place, std::set<Place>> kept_seen;
+    for (const auto& entry : content.screens) {
+        Drawn& drawn = d.screens.emplace_back();
+        drawn.screen = entry.first;
+        std::set<Place> seen;
+        std::set<std::pair<Place, std::string_view>> backs;
+        for (const std::size_t id : states.contexts(entry.first)) {
+            const ScreenState& state = states.at(id);
+            add_moves(drawn.moves, seen, state.built->own.moves);
+            for (const KeptObject& object : state.built->kept) {
+                auto [node, fresh] = d.kept.try_emplace(object.path, KeptNode{object.name, drawn.screen, object.path, {}});
+                add_moves(node->second.moves, kept_seen[object.path], object.moves.moves);
+                if (fresh) drawn.keeps.push_back(&node->second);
+            }
+            if (!state.back || !backs.emplace(state.back->path, state.back->target).second) continue;
+            const KeptNode* by = nullptr;
+            for (const KeptObject* object : states.kept(state.kept_after)) {
+                for (const Move& handler : object->moves.back_handlers) {
+                    if (handler.path == state.back->path) by = &d.kept.at(object->path);
+                }
+            }
+            drawn.backs.push_back(Drawn::Back{*state.back, by});
+        }
+    }
+    return d;
+}
 
 /// The screens that a drawing shows. The whole graph shows every screen of the content.
 struct Part {
@@ -147,26 +157,30 @@ struct Part {
 
 bool opens_screen(const Move& move) noexcept { return move.reach == Reach::Screen && move.gesture != Gesture::Back; }
 
-std::string dot(const Content& content, const std::vector<ScreenMoves>& all, const Part& part) {
+std::string kept_node(const KeptNode& kept) { return dot_id("kept " + kept.path.str()); }
+
+std::string dot(const Content& content, const Drawing& d, const Part& part) {
     std::string out =
         "// The navigation graph of the screen content; draw it with Graphviz: dot -Tsvg > graph.svg\n"
         "digraph screens {\n"
         "  graph [rankdir=LR, labelloc=t, fontname=\"Helvetica\",\n"
         "         label=\"" +
         (part.title.empty() ? std::string() : dot_escaped(part.title) + "\\n") +
-        "tap: plain arrow   hold: bold blue arrow   back key: dashed\"];\n"
+        "tap: plain arrow   hold: bold blue arrow   back key: dashed" +
+        (d.kept.empty() ? "" : "   kept object: green, dotted from the screen that keeps it") +
+        "\"];\n"
         "  node [shape=box, style=rounded, fontname=\"Helvetica\"];\n"
         "  edge [fontname=\"Helvetica\", fontsize=10];\n";
-    for (const ScreenMoves& moves : all) {
-        if (!part.shows(moves.screen)) continue;
+    for (const Drawn& drawn : d.screens) {
+        if (!part.shows(drawn.screen)) continue;
         std::vector<std::string> attributes;
-        if (moves.screen == content.start) attributes.emplace_back("peripheries=2");
-        if (const auto further = part.further.find(moves.screen); further != part.further.end()) {
-            attributes.push_back("label=" + dot_label(moves.screen, "(" + std::to_string(further->second) +
+        if (drawn.screen == content.start) attributes.emplace_back("peripheries=2");
+        if (const auto further = part.further.find(drawn.screen); further != part.further.end()) {
+            attributes.push_back("label=" + dot_label(drawn.screen, "(" + std::to_string(further->second) +
                                                                         (further->second == 1 ? " move leads" : " moves lead") +
                                                                         " further)"));
         }
-        out += "  " + dot_id(moves.screen);
+        out += "  " + dot_id(drawn.screen);
         for (std::size_t i = 0; i < attributes.size(); ++i) out += (i == 0 ? " [" : ", ") + attributes[i];
         out += attributes.empty() ? ";\n" : "];\n";
     }
@@ -174,8 +188,8 @@ std::string dot(const Content& content, const std::vector<ScreenMoves>& all, con
     std::set<std::string_view> outside;
     std::set<std::string_view> linked;
     bool quits = false;
-    auto edge = [&](std::string_view from, const Move& move) {
-        std::string line = "  " + dot_id(from) + " -> ";
+    auto edge = [&](const std::string& from, const Move& move, const std::string& label) {
+        std::string line = "  " + from + " -> ";
         std::vector<std::string> attributes;
         switch (move.reach) {
         case Reach::Screen:
@@ -197,7 +211,7 @@ std::string dot(const Content& content, const std::vector<ScreenMoves>& all, con
         }
         if (move.gesture == Gesture::Hold) attributes.emplace_back("style=bold, color=blue");
         if (move.gesture == Gesture::Back) attributes.emplace_back("style=dashed, color=gray40, constraint=false");
-        if (!move.control.empty() && move.control != move.target) attributes.push_back("label=" + dot_id(move.control));
+        if (!label.empty()) attributes.push_back("label=" + dot_id(label));
         if (!attributes.empty()) {
             line += " [";
             for (std::size_t i = 0; i < attributes.size(); ++i) line += (i > 0 ? ", " : "") + attributes[i];
@@ -205,13 +219,32 @@ std::string dot(const Content& content, const std::vector<ScreenMoves>& all, con
         }
         out += line + ";\n";
     };
-    for (const ScreenMoves& moves : all) {
-        if (!part.shows(moves.screen)) continue;
-        for (const Move& move : moves.moves) {
-            // Only the screens at the depth limit have moves to screens that are not shown.
-            if (!opens_screen(move) || part.shows(move.target)) edge(moves.screen, move);
+    auto control_label = [](const Move& move) {
+        return move.control != move.target ? std::string(move.control) : std::string();
+    };
+    for (const Drawn& drawn : d.screens) {
+        if (!part.shows(drawn.screen)) continue;
+        const std::string from = dot_id(drawn.screen);
+        // Only the screens at the depth limit have moves to screens that are not shown.
+        for (const Move& move : drawn.moves) {
+            if (!opens_screen(move) || part.shows(move.target)) edge(from, move, control_label(move));
         }
-        if (moves.back) edge(moves.screen, *moves.back);
+        for (const Drawn::Back& back : drawn.backs) {
+            edge(from, back.move, back.kept != nullptr ? "kept " + std::string(back.kept->name) : std::string());
+        }
+        for (const KeptNode* kept : drawn.keeps) {
+            out += "  " + from + " -> " + kept_node(*kept) + " [style=dotted, color=darkgreen, label=\"keeps\"];\n";
+            for (const Move& move : kept->moves) {
+                if (!opens_screen(move) || part.shows(move.target)) edge(kept_node(*kept), move, control_label(move));
+            }
+        }
+    }
+    for (const Drawn& drawn : d.screens) {
+        if (!part.shows(drawn.screen)) continue;
+        for (const KeptNode* kept : drawn.keeps) {
+            out += "  " + kept_node(*kept) + " [color=darkgreen, fontcolor=darkgreen, style=\"rounded,bold\", label=" +
+                   dot_label(kept->name, "kept from " + std::string(kept->screen)) + "];\n";
+        }
     }
     for (std::string_view screen : missing) {
         out += "  " + dot_id(screen) + " [color=red, fontcolor=red, style=\"rounded,dashed\", label=" +
@@ -235,38 +268,43 @@ std::string dot(const Content& content, const std::vector<ScreenMoves>& all, con
 
 } // namespace
 
-std::string write_dot(const Content& content) { return dot(content, navigation_moves(content), Part{}); }
+std::string write_dot(const Content& content) { return dot(content, drawing(content), Part{}); }
 
 std::optional<std::string> write_dot(const Content& content, std::string_view from, std::optional<std::size_t> depth) {
     if (!content.screens.contains(from)) return std::nullopt;
-    const std::vector<ScreenMoves> all = navigation_moves(content);
-    std::map<std::string_view, const ScreenMoves*> by_screen;
-    for (const ScreenMoves& moves : all) by_screen.emplace(moves.screen, &moves);
+    const Drawing d = drawing(content);
+    std::map<std::string_view, const Drawn*> by_screen;
+    for (const Drawn& drawn : d.screens) by_screen.emplace(drawn.screen, &drawn);
     Part part;
     part.title = "the part under " + std::string(from) +
                  (depth ? ", " + std::to_string(*depth) + (*depth == 1 ? " move" : " moves") + " deep" : std::string());
     std::set<std::string_view>& shown = part.shown.emplace();
-    // Breadth first, so that each screen is shown at its least depth.
+    // Breadth first, so that each screen is shown at its least depth. The taps and holds of an
+    // object that a screen keeps count as that screen's.
     std::vector<std::string_view> level{by_screen.find(from)->first};
     shown.insert(level.front());
     for (std::size_t at = 0; !level.empty(); ++at) {
         std::vector<std::string_view> next;
         for (std::string_view screen : level) {
-            const auto moves = by_screen.find(screen);
-            if (moves == by_screen.end()) continue; // a screen that the content lacks has no moves
-            for (const Move& move : moves->second->moves) {
-                if (!opens_screen(move) || shown.contains(move.target)) continue;
+            const auto drawn = by_screen.find(screen);
+            if (drawn == by_screen.end()) continue; // a screen that the content lacks has no moves
+            auto follow = [&](const Move& move) {
+                if (!opens_screen(move) || shown.contains(move.target)) return;
                 if (depth && at == *depth) {
                     ++part.further[screen];
-                    continue;
+                    return;
                 }
                 shown.insert(move.target);
                 next.push_back(move.target);
+            };
+            for (const Move& move : drawn->second->moves) follow(move);
+            for (const KeptNode* kept : drawn->second->keeps) {
+                for (const Move& move : kept->moves) follow(move);
             }
         }
         level = std::move(next);
     }
-    return dot(content, all, part);
+    return dot(content, d, part);
 }
 
 } // namespace content

@@ -25,6 +25,7 @@ struct Move {
     std::string_view control; ///< the object's name; empty for the back key
     std::string_view target;  ///< the screen, or the link loader's name; empty for a quit
     Place path;               ///< the binding, or the back handler's component, that makes it
+    const ObjectSpec* object = nullptr; ///< the control of a tap or hold
 };
 
 /// The moves of one screen. The host carries out the first screen request of a frame and a
@@ -41,14 +42,20 @@ struct ScreenMoves {
     std::vector<Overridden> overridden;
 };
 
-/// Every screen's moves, in the content's order. The content need not be bound: classes
-/// and operations are read by name. The result refers to the content's names.
+/// Every screen's moves, in the content's order, each screen as it is built with no object
+/// kept before it (see ScreenStates for what kept objects change). The content need not be
+/// bound: classes and operations are read by name. The result refers to the content's names.
 [[nodiscard]] std::vector<ScreenMoves> navigation_moves(const Content& content);
 
 /// The screen that a loader class opens with its Load_ operation, or empty.
 [[nodiscard]] std::string_view screen_opened_by(std::string_view class_name) noexcept;
 /// The screen to which a back handler class returns, or empty.
 [[nodiscard]] std::string_view back_target_of(std::string_view class_name) noexcept;
+/// Whether a class quits the app on the back key.
+[[nodiscard]] bool quits_on_back(std::string_view class_name) noexcept;
+/// What calling a binding does, when it is a loader's Load_: a tap's move, without its
+/// control and path.
+[[nodiscard]] std::optional<Move> call_effect(const Binding& binding);
 /// The operation that a loader class (of a screen or a link) is called by, or empty.
 [[nodiscard]] std::string_view load_operation_of(std::string_view class_name) noexcept;
 

@@ -100,6 +100,17 @@ TEST(Checker, FindsEachKindOfWarningAtItsPath) {
              R"(], "info": [)" + back_to("main_menu") + "]",
          {{"screens.main_menu[0].components[0]",
            "this back handler never takes effect: the Exit at screens.main_menu[0].components[1] quits"}}},
+        {"one link bound three times in one tap",
+         R"("main_menu": [)" + exit_object +
+             R"(, {"name": "fb", "components": [{"class": "Loader_devfb"}], "activate": ["Loader_devfb.Load_devfb", "Loader_devfb.Load_devfb", "Loader_devfb.Load_devfb"]}])",
+         {{"screens.main_menu[1].activate[1]",
+           "'Loader_devfb.Load_devfb' is bound here again, first at screens.main_menu[1].activate[0]: a tap calls it 3 times"}}},
+        {"one screen bound twice in one hold",
+         R"("main_menu": [)" + exit_object +
+             R"(, {"name": "h", "components": [{"class": "Loader_ltr_01", "onLongClick": ["Loader_ltr_01.Load_ltr_01", "Loader_ltr_01.Load_ltr_01"]}]}], "ltr_01": [)" +
+             back_to("main_menu") + "]",
+         {{"screens.main_menu[1].components[0].onLongClick[1]", "is bound here again, first at screens.main_menu[1].components[0].onLongClick[0]: a hold calls it 2 times"},
+          {"screens.main_menu[1].components[0].onLongClick[1]", "this request for 'ltr_01' never takes effect"}}},
         {"a second back handler, deeper in the screen",
          R"("main_menu": [)" + exit_object + ", " + tap("info") + R"(], "info": [)" + back_to("main_menu") +
              R"(, {"name": "up", "children": [{"name": "down", "components": [{"class": "Back_to_info"}]}]}])",

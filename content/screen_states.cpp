@@ -1,0 +1,279 @@
+// The host's build of a screen, modelled: creation-time operations in content order, a second
+// single-instance component destroying its object, a registered one with dontDestroy detaching
+// and keeping its object; and the states that navigation reaches over those builds.
+#include "content/screen_states.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "content/binder.hpp"
+
+namespace content {
+namespace {
+
+/// One gesture of one control: its calls in the order the host makes them.
+class GestureReader {
+public:
+    GestureReader(TreeMoves& moves, Gesture gesture, const ObjectSpec& control)
+        : moves_(moves), gesture_(gesture), control_(control) {}
+
+    void call(const Binding& binding, Place path) {
+        std::optional<Move> move = call_effect(binding);
+        if (!move) return;
+        move->gesture = gesture_;
+        move->control = control_.name;
+        move->object = &control_;
+        move->path = std::move(path);
+        if (move->reach == Reach::Screen) {
+            if (first_request_) {
+                moves_.overridden.push_back({std::move(*move), *first_request_});
+                return;
+            }
+            first_request_ = move->path;
+        }
+        moves_.moves.push_back(std::move(*move));
+    }
+
+private:
+    TreeMoves& moves_;
+    Gesture gesture_;
+    const ObjectSpec& control_;
+    std::optional<Place> first_request_;
+};
+
+/// The objects of a screen while it is built: the host's tree, by index.
+class Build {
+public:
+    explicit Build(const std::vector<ObjectSpec>& screen, const Place& path) {
+        for (std::size_t i = 0; i < screen.size(); ++i) add(screen[i], path.at(i), std::nullopt);
+    }
+
+    /// Runs the creation-time operations in the order the components were added.
+    void create(const std::vector<Registered>& before, BuiltScreen& built) {
+        struct Slot {
+            Place path;
+            std::optional<std::size_t> node; ///< none: on an object kept by an earlier screen
+        };
+        std::map<std::string_view, Slot> registered;
+        for (const Registered& r : before) registered[r.class_name] = Slot{r.path, std::nullopt};
+        for (const auto& [node, component] : creates_) {
+            if (!nodes_[node].alive) continue;
+            const ComponentSpec& spec = nodes_[node].spec->components[component];
+            if (!single_instance(spec.class_name)) continue;
+            const Place at = nodes_[node].path.key("components").at(component);
+            const auto slot = registered.find(spec.class_name);
+            if (slot != registered.end() && (!slot->second.node || nodes_[*slot->second.node].alive)) {
+                const bool kept = !slot->second.node || kept_root_of(*slot->second.node).has_value();
+                built.destroyed.push_back(Destroyed{nodes_[node].path, at, slot->second.path, kept});
+                destroy(node);
+                continue;
+            }
+            registered[spec.class_name] = Slot{at, node};
+            if (spec.dont_destroy.value_or(false)) keep(node);
+        }
+        read(screen_roots_, built.own);
+        for (std::size_t root : kept_roots_) {
+            KeptObject& kept = built.kept.emplace_back();
+            kept.name = nodes_[root].spec->name;
+            kept.path = nodes_[root].path;
+            read({root}, kept.moves);
+            for (const auto& [class_name, slot] : registered) {
+                if (slot.node && nodes_[*slot.node].alive && kept_root_of(*slot.node) == root) {
+                    kept.registered.push_back(Registered{class_name, slot.path});
+                }
+            }
+        }
+    }
+
+private:
+    struct Node {
+        const ObjectSpec* spec;
+        Place path;
+        std::optional<std::size_t> parent;
+        std::vector<std::size_t> children;
+        bool alive = true;
+    };
+
+    void add(const ObjectSpec& spec, Place path, std::optional<std::size_t> parent) {
+        const std::size_t node = nodes_.size();
+        nodes_.push_back(Node{&spec, std::move(path), parent, {}, true});
+        if (parent) {
+            nodes_[*parent].children.push_back(node);
+        } else {
+            screen_roots_.push_back(node);
+        }
+        for (std::size_t c = 0; c < spec.components.size(); ++c) creates_.emplace_back(node, c);
+        for (std::size_t i = 0; i < spec.children.size(); ++i) {
+            add(spec.children[i], nodes_[node].path.key("children").at(i), node);
+        }
+    }
+
+    static void erase(std::vector<std::size_t>& list, std::size_t node) {
+        if (const auto it = std::find(list.begin(), list.end(), node); it != list.end()) list.erase(it);
+    }
+
+    void unlink(std::size_t node) {
+        if (const std::optional<std::size_t> parent = nodes_[node].parent) {
+            erase(nodes_[*parent].children, node);
+        } else {
+            erase(screen_roots_, node);
+            erase(kept_roots_, node);
+        }
+        nodes_[node].parent.reset();
+    }
+
+    void destroy(std::size_t node) {
+        unlink(node);
+        std::function<void(std::size_t)> bury = [&](std::size_t n) {
+            nodes_[n].alive = false;
+            for (std::size_t child : nodes_[n].children) bury(child);
+        };
+        bury(node);
+    }
+
+    /// Detached from its parent and kept, as the registered instance with dontDestroy does.
+    void keep(std::size_t node) {
+        if (std::find(kept_roots_.begin(), kept_roots_.end(), node) != kept_roots_.end()) return;
+        unlink(node);
+        kept_roots_.push_back(node);
+    }
+
+    [[nodiscard]] std::optional<std::size_t> kept_root_of(std::size_t node) const {
+        while (nodes_[node].parent) node = *nodes_[node].parent;
+        if (std::find(kept_roots_.begin(), kept_roots_.end(), node) == kept_roots_.end()) return std::nullopt;
+        return node;
+    }
+
+    /// What the trees under `roots` do, depth first in content order, as the host steps them.
+    void read(const std::vector<std::size_t>& roots, TreeMoves& out) const {
+        for (std::size_t root : roots) read_node(root, out);
+    }
+
+    void read_node(std::size_t node, TreeMoves& out) const {
+        const ObjectSpec& object = *nodes_[node].spec;
+        const Place& path = nodes_[node].path;
+        if (!object.components.empty() || !object.activate.empty()) out.controls.push_back({object.name, path});
+        GestureReader hold(out, Gesture::Hold, object);
+        for (std::size_t i = 0; i < object.components.size(); ++i) {
+            const ComponentSpec& component = object.components[i];
+            const Place at = path.key("components").at(i);
+            if (const std::string_view target = back_target_of(component.class_name); !target.empty()) {
+                out.back_handlers.push_back(Move{Gesture::Back, Reach::Screen, {}, target, at});
+            } else if (quits_on_back(component.class_name)) {
+                out.back_handlers.push_back(Move{Gesture::Back, Reach::Quit, {}, {}, at});
+            }
+            if (!component.on_long_click) continue;
+            for (std::size_t k = 0; k < component.on_long_click->size(); ++k) {
+                hold.call((*component.on_long_click)[k], at.key("onLongClick").at(k));
+            }
+        }
+        GestureReader tap(out, Gesture::Tap, object);
+        for (std::size_t k = 0; k < object.activate.size(); ++k) tap.call(object.activate[k], path.key("activate").at(k));
+        for (std::size_t child : nodes_[node].children) read_node(child, out);
+    }
+
+    std::vector<Node> nodes_;
+    std::vector<std::size_t> screen_roots_;
+    std::vector<std::size_t> kept_roots_;
+    std::vector<std::pair<std::size_t, std::size_t>> creates_; ///< (object, component), in the order added
+};
+
+} // namespace
+
+bool single_instance(std::string_view class_name) noexcept {
+    const host::ClassInfo* cls = class_registry().find(class_name);
+    return cls != nullptr && cls->single_instance;
+}
+
+ScreenStates::ScreenStates(const Content& content) : content_(content) {
+    kept_sets_.emplace_back();
+    kept_ids_.emplace(std::vector<const KeptObject*>{}, empty_kept);
+    if (!content_.screens.contains(content_.start)) return;
+    // Breadth first from the start screen, over every tap, hold and back key.
+    std::vector<std::size_t> next{state(content_.start)};
+    std::set<std::size_t> seen{next.front()};
+    for (std::size_t i = 0; i < next.size(); ++i) {
+        const std::size_t id = next[i];
+        reached_.push_back(id);
+        reached_by_screen_[at(id).screen].push_back(id);
+        auto visit = [&](const Move& move) {
+            const std::optional<std::size_t> to = after(id, move);
+            if (!to || !seen.insert(*to).second) return;
+            if (seen.size() > state_limit) {
+                complete_ = false;
+                return;
+            }
+            next.push_back(*to);
+        };
+        std::vector<Move> moves;
+        for_each_move(id, [&](const Move& move, const KeptObject*) { moves.push_back(move); });
+        for (const Move& move : moves) visit(move);
+        if (const std::optional<Move> back = at(id).back) visit(*back);
+    }
+}
+
+std::vector<std::size_t> ScreenStates::contexts(std::string_view screen) {
+    if (const auto found = reached_by_screen_.find(screen); found != reached_by_screen_.end()) return found->second;
+    return {state(screen)};
+}
+
+std::optional<std::size_t> ScreenStates::after(std::size_t id, const Move& move) {
+    if (move.reach != Reach::Screen || !content_.screens.contains(move.target)) return std::nullopt;
+    return state(move.target, at(id).kept_after);
+}
+
+const BuiltScreen& ScreenStates::build(std::string_view screen, const std::vector<Registered>& registered) {
+    auto key = std::make_pair(screen, registered);
+    if (const auto found = builds_.find(key); found != builds_.end()) return *found->second;
+    auto built = std::make_unique<BuiltScreen>();
+    const auto objects = content_.screens.find(screen);
+    Build(objects->second, Place().key("screens").key(objects->first)).create(registered, *built);
+    return *builds_.emplace(std::move(key), std::move(built)).first->second;
+}
+
+std::size_t ScreenStates::kept_id(std::vector<const KeptObject*> kept) {
+    if (const auto found = kept_ids_.find(kept); found != kept_ids_.end()) return found->second;
+    kept_sets_.push_back(kept);
+    return kept_ids_.emplace(std::move(kept), kept_sets_.size() - 1).first->second;
+}
+
+std::size_t ScreenStates::state(std::string_view screen, std::size_t kept) {
+    const auto name = content_.screens.find(screen);
+    const auto key = std::make_pair(std::string_view(name->first), kept);
+    if (const auto found = state_ids_.find(key); found != state_ids_.end()) return found->second;
+    std::vector<Registered> registered;
+    for (const KeptObject* object : kept_sets_[kept]) {
+        registered.insert(registered.end(), object->registered.begin(), object->registered.end());
+    }
+    std::sort(registered.begin(), registered.end());
+    auto s = std::make_unique<ScreenState>();
+    s->screen = name->first;
+    s->built = &build(name->first, registered);
+    s->kept_before = kept;
+    std::vector<const KeptObject*> after = kept_sets_[kept];
+    for (const KeptObject& object : s->built->kept) after.push_back(&object);
+    s->kept_after = kept_id(std::move(after));
+    // Every handler steps in the frame of the key release, kept objects first; a quit in that
+    // frame wins, else the first screen request is carried out.
+    std::vector<const Move*> handlers;
+    s->for_each_tree(kept_sets_[s->kept_after], [&](const TreeMoves& tree, const KeptObject*) {
+        for (const Move& handler : tree.back_handlers) handlers.push_back(&handler);
+    });
+    const auto quit = std::find_if(handlers.begin(), handlers.end(), [](const Move* m) { return m->reach == Reach::Quit; });
+    if (quit != handlers.end()) {
+        s->back = **quit;
+    } else if (!handlers.empty()) {
+        s->back = *handlers.front();
+    }
+    for (const Move* handler : handlers) {
+        if (handler->reach == Reach::Screen && handler->path != s->back->path) {
+            s->back_overridden.push_back({*handler, s->back->path});
+        }
+    }
+    states_.push_back(std::move(s));
+    state_ids_.emplace(key, states_.size() - 1);
+    return states_.size() - 1;
+}
+
+} // namespace content
