@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "content/glyphs.hpp"
 #include "content/graph.hpp"
 #include "content/binder.hpp"
 #include "content/screen_states.hpp"
@@ -132,6 +133,7 @@ private:
     }
 
     void components(const ObjectSpec& object, const Place& path) {
+        if (const auto c = first_undrawable(object.label)) found_.push_back(warning(path.key("label"), undrawable_label_message(*c)));
         for (std::size_t j = 0; j < object.components.size(); ++j) {
             const std::string& class_name = object.components[j].class_name;
             const Place at = path.key("components").at(j);

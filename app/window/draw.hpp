@@ -1,15 +1,46 @@
-// Drawing the open screen with Dear ImGui: the title, the back-key hint and a scrolling
-// column of large buttons, one per control.
+// Drawing the open screen with Dear ImGui: the top bar (the back button and the title), a
+// scrolling column of large buttons, one per control, and a notice about a link that could
+// not be opened.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "app/window/keyboard.hpp"
+#include "app/window/layout.hpp"
 #include "app/window/pointer.hpp"
 #include "app/window/screen_view.hpp"
 
 struct ImFont;
 
 namespace app::window {
+
+/// What one frame draws, and what came in since the last one.
+struct FrameInput {
+    const ScreenView& view;
+    std::uint64_t view_version; ///< changes whenever the view is made anew
+    const host::Runtime& host;
+    const PointerTracker& pointers;
+    const KeyboardFocus& keys;
+    float drag = 0.0F;               ///< pixels dragged since the last frame, to scroll by
+    std::optional<float> scroll_to;  ///< a newly shown screen: scroll to where it was left
+    bool show_focus = false;         ///< the keyboard moved the focus: scroll it into sight
+    std::string_view failed_link;    ///< a link that the system could not open, to say so
+};
+
+/// What the frame drew.
+struct FrameOutput {
+    std::vector<ControlRect> drawn;  ///< where each target can be seen; the back button first
+    std::vector<std::size_t> rows;   ///< for each of `drawn`, its button in the view, or npos
+    float scroll = 0.0F;             ///< where the column is scrolled to now
+    bool any_held = false;           ///< a button in sight shows a hold under way
+    bool close_notice = false;       ///< the notice's Close was clicked
+    bool copy_link = false;          ///< the notice's Copy link was clicked
+};
 
 /// Draws screens into the current Dear ImGui frame. Make it after ImGui::CreateContext and
 /// before the renderer uploads the font atlas: it adds the fonts and scales the style.
@@ -18,17 +49,22 @@ public:
     explicit ScreenPainter(float scale);
 
     [[nodiscard]] float scale() const noexcept { return scale_; }
+    /// Empty when the window's own fonts were loaded; else why they were not.
+    [[nodiscard]] const std::string& font_problem() const noexcept { return font_problem_; }
 
-    /// Draws the view into one full-window Dear ImGui window and returns where each button
-    /// can be seen, in the order of the view's buttons (those scrolled out of sight left out).
-    /// `scroll_by`: pixels dragged since the last frame; `new_screen`: start at the top.
-    [[nodiscard]] std::vector<ControlRect> draw(const ScreenView& view, const PointerTracker& pointers,
-                                                float scroll_by, bool new_screen);
+    /// Draws the frame into one full-window Dear ImGui window.
+    [[nodiscard]] FrameOutput draw(const FrameInput& in);
 
 private:
+    void measure(const ScreenView& view, float width);
+
     float scale_;
     ImFont* body_ = nullptr;
     ImFont* title_ = nullptr;
+    std::string font_problem_;
+    Column column_;
+    std::uint64_t measured_version_ = ~std::uint64_t{0};
+    float measured_width_ = -1.0F;
     float scroll_y_ = 0.0F;
 };
 

@@ -1,81 +1,84 @@
-// Parsing the command line of screens-app.
+// Parsing the command line of screens-app, with CLI11 as the `screens` command does.
 #include "app/window/options.hpp"
 
-#include <ostream>
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <vector>
 
+#include "app/version.hpp"
+#include "app/window/layout.hpp"
 #include "content/escape.hpp"
 
 namespace app::window {
 namespace {
 
-ParsedOptions failed(std::string message) { return ParsedOptions{std::nullopt, std::move(message)}; }
+ParsedOptions failed(std::string message) { return ParsedOptions{std::nullopt, {}, std::move(message)}; }
 
-std::string quoted(std::string_view text) { return content::in_quotes(text); }
+/// A parser's message in our words.
+std::string message_of(const CLI::ParseError& error) {
+    const std::string text = error.what();
+    const std::string subject = text.substr(0, text.find(':'));
+    if (error.get_name() == "ArgumentMismatch" && text.find("At Most 1") != std::string::npos)
+        return subject + " is given more than once";
+    if (error.get_name() == "ArgumentMismatch" && text.find("missing") != std::string::npos)
+        return subject + " needs a value";
+    return content::escaped(text);
+}
 
 } // namespace
 
 ParsedOptions parse_options(std::span<const std::string_view> args) {
+    CLI::App app{"Opens the phone app of 1011 screens in a window.", "screens-app"};
+    app.set_version_flag("--version", std::string(app::version), "print the version and exit");
+    app.set_help_flag("-h,--help", "print this help and exit");
+    app.allow_extras();
+    app.get_formatter()->column_width(24);
+    app.footer("--trace prints each event as screens play does: FRAME EVENT [ARG]. --layout prints\n"
+               "\"layout SCREEN CONTROL X Y WIDTH HEIGHT\" lines, in window pixels (the back button is [back]).\n\n"
+               "Escape, Backspace, Alt+Left and the mouse's back button are the back key (on a phone, its back\n"
+               "key); Tab and the arrow keys move between the controls, Enter or Space taps or holds one.\n"
+               "Without a display, run it under xvfb-run, or use the headless `screens play`.\n"
+               "Exit status: 0; 1 when there is no display; 2 for bad options or content.");
     Options options;
-    bool have_content = false;
-    bool have_start = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view option = args[i];
-        std::optional<std::string_view> inline_value;
-        if (const auto equals = option.find('=');
-            option.starts_with("--") && equals != std::string_view::npos) {
-            inline_value = option.substr(equals + 1);
-            option = option.substr(0, equals);
-        }
-        if (option == "--content" || option == "--start") {
-            bool& seen = option == "--content" ? have_content : have_start;
-            if (seen) return failed(std::string(option) + " is given more than once");
-            std::string_view value;
-            if (inline_value) {
-                value = *inline_value;
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return failed(std::string(option) + " needs a value" +
-                              (option == "--content" ? " (a content file)" : " (a screen name)"));
-            }
-            if (value.empty()) return failed(std::string(option) + " needs a value that is not empty");
-            seen = true;
-            (option == "--content" ? options.content_file : options.start) = std::string(value);
-            continue;
-        }
-        const bool flag = option == "--trace" || option == "--layout" || option == "--help" || option == "-h";
-        if (flag && inline_value) return failed(std::string(option) + " takes no value");
-        if (option == "--trace") {
-            options.trace = true;
-        } else if (option == "--layout") {
-            options.layout = true;
-        } else if (option == "--help" || option == "-h") {
-            options.help = true;
-        } else if (option.starts_with("-")) {
-            return failed("unknown option " + quoted(args[i]));
-        } else {
-            return failed("unexpected argument " + quoted(option) +
-                          " (a content file is given with --content FILE)");
-        }
-    }
-    return ParsedOptions{options, {}};
-}
+    float scale = 0.0F;
+    app.add_option("--content", options.content_file, "the content file (default: the built-in content)")
+        ->type_name("FILE");
+    app.add_option("--start", options.start, "the screen to open first (default: the content's start)")
+        ->type_name("NAME");
+    CLI::Option* scale_option =
+        app.add_option("--scale", scale, "text and button size, 0.5 to 4 (default: from the display's DPI)")
+            ->type_name("F");
+    app.add_flag("--trace", options.trace, "print what the app asks the host for on standard output");
+    app.add_flag("--layout", options.layout, "print where each control is drawn on standard error");
 
-void print_usage(std::ostream& out) {
-    out << "usage: screens-app [--content FILE] [--start NAME] [--trace] [--layout]\n"
-           "\n"
-           "Opens the app in a window. Escape (the back key on a phone) goes back.\n"
-           "\n"
-           "options:\n"
-           "  --content FILE    the screen content to show (JSON); the built-in content when not given\n"
-           "  --start NAME      the screen to open first; the content's start screen when not given\n"
-           "  --trace           print what the app asks the host for, one line per event\n"
-           "                    (\"FRAME EVENT [ARG]\", as screens play prints it), on standard output\n"
-           "  --layout          print where each control is drawn, in window pixels, on standard\n"
-           "                    error whenever that changes: \"layout SCREEN CONTROL X Y WIDTH HEIGHT\"\n"
-           "  --help            print this text\n"
-           "\n"
-           "Without a display, run it under xvfb-run, or use the headless `screens play`.\n";
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        return ParsedOptions{std::nullopt, app.help(), {}};
+    } catch (const CLI::CallForVersion&) {
+        return ParsedOptions{std::nullopt, "screens-app " + std::string(app::version) + "\n", {}};
+    } catch (const CLI::ParseError& error) {
+        for (const std::string& extra : app.remaining()) {
+            if (extra.size() > 1 && extra.starts_with('-')) return failed("unknown option " + content::in_quotes(extra));
+        }
+        return failed(message_of(error));
+    }
+    for (const std::string& extra : app.remaining()) {
+        if (extra.size() > 1 && extra.starts_with('-')) return failed("unknown option " + content::in_quotes(extra));
+        return failed("unexpected argument " + content::in_quotes(extra) + " (a content file is given with --content FILE)");
+    }
+    for (const auto& [given, name] : {std::pair{&options.content_file, "--content"}, {&options.start, "--start"}}) {
+        if (app.count(name) > 0 && given->empty()) return failed(std::string(name) + " needs a value that is not empty");
+    }
+    if (scale_option->count() > 0) {
+        if (!(scale >= smallest_scale && scale <= largest_scale)) {
+            return failed("--scale must be a number from 0.5 to 4, the size of text and buttons against the "
+                          "usual (1)");
+        }
+        options.scale = scale;
+    }
+    return ParsedOptions{options, {}, {}};
 }
 
 } // namespace app::window

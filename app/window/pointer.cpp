@@ -4,11 +4,27 @@
 #include <algorithm>
 #include <utility>
 
+#include "navigation/loader_bases.hpp"
+
 namespace app::window {
 
-host::ObjectId PointerTracker::control_at(Point at) const noexcept {
+void press(host::Runtime& host, Target target) {
+    if (!target.control.is_null()) host.press(target.control);
+}
+
+void release(host::Runtime& host, Target target, bool tap) {
+    if (target.back) {
+        if (tap) host.release_key(navigation::back_key);
+        return;
+    }
+    if (target.control.is_null()) return;
+    host.release(target.control);
+    if (tap) host.activate(target.control);
+}
+
+Target PointerTracker::target_at(Point at) const noexcept {
     for (const ControlRect& control : layout_) {
-        if (control.rect.contains(at)) return control.object;
+        if (control.rect.contains(at)) return control.target();
     }
     return {};
 }
@@ -23,16 +39,16 @@ void PointerTracker::forget(PointerKey key) {
     std::erase_if(pointers_, [&](const Down& d) { return d.key == key; });
 }
 
-void PointerTracker::down(PointerKey key, Point at) {
+void PointerTracker::down(PointerKey key, Point at, bool may_press) {
     // A second press of a pointer that is down means that its release was lost: let go of
     // what it pressed, without an activation, before the new press.
     if (const Down* lost = find(key); lost != nullptr) {
-        if (!lost->control.is_null()) host_.release(lost->control);
+        release(host_, lost->target, false);
         forget(key);
     }
-    const host::ObjectId control = control_at(at);
-    if (!control.is_null()) host_.press(control);
-    pointers_.push_back(Down{key, control, at, at, false});
+    const Target target = may_press ? target_at(at) : Target{};
+    press(host_, target);
+    pointers_.push_back(Down{key, target, at, at, false});
 }
 
 void PointerTracker::move(PointerKey key, Point at) {
@@ -44,8 +60,8 @@ void PointerTracker::move(PointerKey key, Point at) {
         if (dx * dx + dy * dy <= drag_distance_ * drag_distance_) return;
         down->dragging = true;
         // The user is scrolling, not pressing: a hold must not go on under a moving finger.
-        if (!down->control.is_null()) host_.release(down->control);
-        down->control = {};
+        release(host_, down->target, false);
+        down->target = {};
     }
     scroll_ += at.y - down->last.y;
     down->last = at;
@@ -54,23 +70,26 @@ void PointerTracker::move(PointerKey key, Point at) {
 void PointerTracker::up(PointerKey key, Point at) {
     Down* down = find(key);
     if (down == nullptr) return;
-    const host::ObjectId control = down->control;
+    const Target target = down->target;
     forget(key);
-    if (control.is_null()) return;
-    host_.release(control);
-    if (control_at(at) == control) host_.activate(control);
+    if (target.none()) return;
+    release(host_, target, target_at(at) == target);
 }
 
 void PointerTracker::cancel_all() {
-    for (const Down& down : pointers_) {
-        if (!down.control.is_null()) host_.release(down.control);
-    }
+    for (const Down& down : pointers_) release(host_, down.target, false);
     pointers_.clear();
 }
 
-bool PointerTracker::pressing(host::ObjectId control) const noexcept {
-    return std::any_of(pointers_.begin(), pointers_.end(),
-                       [&](const Down& d) { return d.control == control; });
+void PointerTracker::screen_changed() noexcept {
+    for (Down& down : pointers_) {
+        if (down.target.back) down.target = {};
+    }
+}
+
+bool PointerTracker::pressing(Target target) const noexcept {
+    return !target.none() &&
+           std::any_of(pointers_.begin(), pointers_.end(), [&](const Down& d) { return d.target == target; });
 }
 
 float PointerTracker::take_scroll() noexcept { return std::exchange(scroll_, 0.0F); }

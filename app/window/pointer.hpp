@@ -1,5 +1,5 @@
 // Pointer input in the window: which control a mouse button or a finger presses, and what
-// the host is told about it.
+// the host is told about it. What a key presses is told the host the same way (keyboard.hpp).
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,29 @@ struct Rect {
     friend constexpr bool operator==(const Rect&, const Rect&) noexcept = default;
 };
 
+/// What a pointer or a key presses: a control of the screen, or the window's back button.
+struct Target {
+    host::ObjectId control; ///< null for the back button and for nothing
+    bool back = false;      ///< the back button, which does what the back key does
+
+    [[nodiscard]] constexpr bool none() const noexcept { return !back && control.is_null(); }
+    friend constexpr bool operator==(const Target&, const Target&) noexcept = default;
+};
+
+/// Tells the host that the target is pressed: a control's components hear of it; the back
+/// button does nothing until it is let go.
+void press(host::Runtime& host, Target target);
+/// Tells the host that the target is let go, and, with `tap`, that it was tapped: a control
+/// is activated, and the back button releases the back key, as the key itself would.
+void release(host::Runtime& host, Target target, bool tap);
+
 /// Where a control was drawn: the part of its button that could be seen.
 struct ControlRect {
-    host::ObjectId object;
+    host::ObjectId object; ///< null for the back button
     Rect rect;
+    bool back = false;
+
+    [[nodiscard]] constexpr Target target() const noexcept { return Target{object, back}; }
     friend constexpr bool operator==(const ControlRect&, const ControlRect&) noexcept = default;
 };
 
@@ -60,28 +79,33 @@ public:
     void set_layout(std::vector<ControlRect> layout) { layout_ = std::move(layout); }
     [[nodiscard]] const std::vector<ControlRect>& layout() const noexcept { return layout_; }
 
-    void down(PointerKey key, Point at);
+    /// A pointer goes down. `may_press` false: it presses nothing (the window ignores presses
+    /// just after a screen change), though it may still drag.
+    void down(PointerKey key, Point at, bool may_press = true);
     void move(PointerKey key, Point at);
     void up(PointerKey key, Point at);
     /// Lets go of everything without activating anything: the window lost the pointers.
     void cancel_all();
+    /// The screen changed: a pointer on the back button no longer presses it, so that its
+    /// release does not go back from the new screen.
+    void screen_changed() noexcept;
 
     /// Whether any pointer is down (on a control, or dragging).
     [[nodiscard]] bool active() const noexcept { return !pointers_.empty(); }
-    /// Whether a pointer presses this control now.
-    [[nodiscard]] bool pressing(host::ObjectId control) const noexcept;
+    /// Whether a pointer presses this target now.
+    [[nodiscard]] bool pressing(Target target) const noexcept;
     /// The vertical distance dragged since the last call, to scroll the content by.
     [[nodiscard]] float take_scroll() noexcept;
 
 private:
     struct Down {
         PointerKey key;
-        host::ObjectId control; ///< null when the press hit no control, or once it drags
+        Target target; ///< none when the press hit nothing, or once it drags
         Point start;
         Point last;
         bool dragging = false;
     };
-    [[nodiscard]] host::ObjectId control_at(Point at) const noexcept;
+    [[nodiscard]] Target target_at(Point at) const noexcept;
     Down* find(PointerKey key) noexcept;
     void forget(PointerKey key);
 

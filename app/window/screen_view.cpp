@@ -1,25 +1,9 @@
-// Reading the open screen's buttons, hold progress and back-key hint.
+// Reading the open screen's buttons, what its back key does, and hold progress.
 #include "app/window/screen_view.hpp"
 
 #include <algorithm>
-#include <cmath>
-
-#include "host/class_registry.hpp"
 
 namespace app::window {
-
-float ui_scale(float dots_per_inch) noexcept {
-    constexpr float desktop = 2.0F;
-    constexpr float largest = 8.0F;
-    // Whole steps keep the pixel font crisp; 80 dpi per step gives a phone (about 400 dpi)
-    // a scale of 5, which makes a button about 9 mm high.
-    if (!(dots_per_inch > 0.0F) || dots_per_inch > 10000.0F) return desktop;
-    return std::clamp(std::round(dots_per_inch / 80.0F), desktop, largest);
-}
-
-bool ScreenView::any_held() const noexcept {
-    return std::any_of(buttons.begin(), buttons.end(), [](const ButtonView& b) { return b.held; });
-}
 
 ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& host) {
     ScreenView view;
@@ -31,30 +15,38 @@ ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& ho
         if (object == nullptr) continue;
         ButtonView button{control.object, control.name, control.label, control.kept};
         for (std::size_t i = 0; i < object->component_count(); ++i) {
-            const host::Component& component = object->component(i);
-            const host::ClassInfo* cls = component.class_info();
+            const host::ClassInfo* cls = object->component(i).class_info();
             if (cls == nullptr) continue;
-            if (cls->role == host::Role::Hold) {
-                button.hold = true;
-                const host::HoldState state = host::hold_state(component);
-                if (state.held && state.required_time > 0.0F) {
-                    button.held = true;
-                    button.progress = std::max(button.progress,
-                                               std::clamp(state.held_time / state.required_time, 0.0F, 1.0F));
-                }
-            }
+            button.hold = button.hold || cls->role == host::Role::Hold;
+            button.link = button.link || cls->role == host::Role::Link;
             quits = quits || cls->role == host::Role::Quit;
+            // The first back handler in step order asks first, and the first request wins.
             if (cls->role == host::Role::Back && back_to.empty()) back_to = cls->target;
         }
+        button.link = button.link && !object->on_activate().empty();
         if (button.hold || !object->on_activate().empty()) view.buttons.push_back(button);
     }
     // When both are there, the quit wins: the host ends the run before it changes the screen.
+    // A return to a screen that the content lacks goes nowhere.
     if (quits) {
-        view.back_hint = "Esc / back key: quit";
-    } else if (!back_to.empty()) {
-        view.back_hint = "Esc / back key: back to " + std::string(back_to);
+        view.back.does = BackKey::Does::Quits;
+    } else if (!back_to.empty() && stage.has_screen(back_to)) {
+        view.back = BackKey{BackKey::Does::Returns, back_to};
     }
     return view;
+}
+
+HoldProgress hold_progress(const host::Runtime& host, const ButtonView& button) {
+    HoldProgress progress;
+    const host::Object* object = host.object(button.object);
+    if (object == nullptr || !button.hold) return progress;
+    for (std::size_t i = 0; i < object->component_count(); ++i) {
+        const host::HoldState state = host::hold_state(object->component(i));
+        if (!state.held || !(state.required_time > 0.0F)) continue;
+        progress.held = true;
+        progress.fraction = std::max(progress.fraction, std::clamp(state.held_time / state.required_time, 0.0F, 1.0F));
+    }
+    return progress;
 }
 
 } // namespace app::window

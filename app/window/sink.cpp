@@ -34,7 +34,7 @@ void AppSink::on_event(const host::Event& event) {
     case host::EventKind::BadFrameTime:
         platform_.log(host::LogLevel::Warning, host::bad_frame_time_message(event.value));
         break;
-    case host::EventKind::Screen:
+    case host::EventKind::Screen: ++screens_built_; break;
     case host::EventKind::Open:
     case host::EventKind::Quit: break;
     }

@@ -36,11 +36,15 @@ public:
         : host_(host), platform_(platform), trace_(trace) {}
 
     void on_event(const host::Event& event) override;
+    /// How many screens the host has built so far: a front end sees a new screen by it, even
+    /// one of the same name.
+    [[nodiscard]] std::uint64_t screens_built() const noexcept { return screens_built_; }
 
 private:
     const host::Runtime& host_;
     Platform& platform_;
     std::ostream* trace_;
+    std::uint64_t screens_built_ = 0;
     std::uint64_t links_frame_ = 0;
     std::vector<std::string> links_opened_; ///< the distinct links of frame links_frame_
 };

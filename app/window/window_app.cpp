@@ -5,6 +5,7 @@
 // [SECTION] Platform   links and the log, through SDL
 // [SECTION] Window     the SDL window and renderer and the Dear ImGui context, in one owner
 // [SECTION] Loop       events to the host, frames, and waiting while nothing happens
+// [SECTION] Input      pointers, keys and the back key
 // [SECTION] Entry      the command line, the checks before the window, the run
 #include "app/window/window_app.hpp"
 
@@ -18,10 +19,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/window/draw.hpp"
 #include "app/window/frame_loop.hpp"
+#include "app/window/keyboard.hpp"
+#include "app/window/layout.hpp"
 #include "app/window/options.hpp"
 #include "app/window/pointer.hpp"
 #include "app/window/screen_view.hpp"
@@ -40,10 +44,16 @@ namespace {
 
 constexpr std::string_view program = "screens-app";
 
-// A phone held upright; the height gives way on a smaller desktop screen.
+// A phone held upright, at scale 1; the height gives way on a smaller desktop screen.
 constexpr int window_width = 420;
 constexpr int window_height = 860;
 constexpr int smallest_height = 480;
+
+#ifdef __ANDROID__
+constexpr float reference_dpi = phone_dpi;
+#else
+constexpr float reference_dpi = desktop_dpi;
+#endif
 
 // While nothing happens the loop sleeps until an event comes; the timeout only bounds a
 // sleep that an event should have ended.
@@ -86,8 +96,13 @@ public:
         if (SDL_OpenURL(url.c_str()) != 0) {
             SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "the system could not open %s: %s", url.c_str(),
                         SDL_GetError());
+            // The user tapped and nothing happened: the window says so, with the link.
+            failed_link_ = url;
         }
     }
+
+    /// The last link that the system could not open since the last call, or empty.
+    [[nodiscard]] std::string take_failed_link() { return std::exchange(failed_link_, std::string()); }
 
     void log(host::LogLevel level, std::string_view text) override {
         const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
@@ -101,6 +116,9 @@ public:
             break;
         }
     }
+
+private:
+    std::string failed_link_;
 };
 
 // [SECTION] Window
@@ -157,13 +175,23 @@ public:
         return true;
     }
 
-    bool open_window(std::ostream& err) {
-        int height = window_height;
-        if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h >= smallest_height) {
-            height = std::min(height, usable.h);
+    /// The interface scale for the display that the window opens on (the first).
+    [[nodiscard]] static float display_scale() noexcept {
+        float dpi = 0.0F;
+        if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = 0.0F;
+        return ui_scale(dpi, reference_dpi);
+    }
+
+    /// The window, sized for the scale and kept within the display.
+    bool open_window(float scale, std::ostream& err) {
+        int width = static_cast<int>(std::lround(window_width * scale));
+        int height = static_cast<int>(std::lround(window_height * scale));
+        if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            if (usable.h >= smallest_height) height = std::min(height, usable.h);
+            if (usable.w >= window_width) width = std::min(width, usable.w);
         }
         window_ = SDL_CreateWindow(std::string(program).c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, window_width, height, SDL_WINDOW_RESIZABLE);
+                                   SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_RESIZABLE);
         if (window_ == nullptr) {
             err << program << ": cannot open the window: " << SDL_GetError() << '\n';
             return false;
@@ -193,14 +221,6 @@ public:
         imgui_renderer_ = ImGui_ImplSDLRenderer_Init(renderer_);
     }
 
-    /// The interface scale for the display that the window is on.
-    [[nodiscard]] float display_scale() const noexcept {
-        float dpi = 0.0F;
-        const int display = SDL_GetWindowDisplayIndex(window_);
-        if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0) dpi = 0.0F;
-        return ui_scale(dpi);
-    }
-
     [[nodiscard]] SDL_Window* window() const noexcept { return window_; }
     [[nodiscard]] SDL_Renderer* renderer() const noexcept { return renderer_; }
     [[nodiscard]] bool vsync() const noexcept { return vsync_; }
@@ -223,7 +243,7 @@ public:
               std::ostream& out, std::ostream& err)
         : system_(system), painter_(painter), stage_(content), host_(&stage_),
           sink_(host_, platform_, options.trace ? &out : nullptr),
-          pointers_(host_, drag_distance * painter.scale()), print_layout_(options.layout), err_(err) {
+          pointers_(host_, drag_distance * painter.scale()), keys_(host_), print_layout_(options.layout), err_(err) {
         // The sink sees every event; a long session need not keep them all.
         host_.keep_record(false);
         host_.set_sink(&sink_);
@@ -262,7 +282,7 @@ public:
 
 private:
     [[nodiscard]] bool busy() const noexcept {
-        return pointers_.active() || any_held_ || host_.has_pending_input();
+        return pointers_.active() || keys_.active() || any_held_ || host_.has_pending_input();
     }
 
     // Sleeps out the rest of a busy frame, but wakes for an event.
@@ -277,11 +297,82 @@ private:
         }
     }
 
+    // [SECTION] Input
+
     [[nodiscard]] Point window_point(float x, float y) const noexcept {
         int width = 0;
         int height = 0;
         SDL_GetWindowSize(system_.window(), &width, &height);
         return Point{x * static_cast<float>(width), y * static_cast<float>(height)};
+    }
+
+    void back_key() { host_.release_key(navigation::back_key); }
+
+    void focus_by(int step) {
+        keys_.move(step);
+        show_focus_ = true;
+    }
+
+    void key_down(const SDL_KeyboardEvent& key) {
+        const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+        switch (key.keysym.sym) {
+        case SDLK_TAB: focus_by((key.keysym.mod & KMOD_SHIFT) != 0 ? -1 : 1); break;
+        case SDLK_DOWN:
+        case SDLK_RIGHT: focus_by(1); break;
+        case SDLK_UP: focus_by(-1); break;
+        case SDLK_LEFT:
+            // Alt+Left is the back key, taken when it comes up, as the back key is.
+            if (alt) {
+                alt_left_ = true;
+            } else {
+                focus_by(-1);
+            }
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE:
+            // Held down, the key repeats; only its first press counts.
+            if (key.repeat == 0) keys_.press_key(guard_.allows(key.timestamp));
+            break;
+        default: break;
+        }
+    }
+
+    void key_up(const SDL_KeyboardEvent& key) {
+        switch (key.keysym.sym) {
+        // Escape on a desktop, the system back key on Android, and Backspace: the back key.
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+        case SDLK_BACKSPACE: back_key(); break;
+        case SDLK_LEFT:
+            if (std::exchange(alt_left_, false)) back_key();
+            break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+        case SDLK_SPACE: keys_.release_key(); break;
+        default: break;
+        }
+    }
+
+    void mouse_button(const SDL_MouseButtonEvent& button) {
+        const Point at{static_cast<float>(button.x), static_cast<float>(button.y)};
+        if (button.button == SDL_BUTTON_X1) {
+            // The mouse's back button is the back key too.
+            if (button.type == SDL_MOUSEBUTTONUP) back_key();
+            return;
+        }
+        if (button.button != SDL_BUTTON_LEFT) return;
+        if (button.type == SDL_MOUSEBUTTONDOWN) {
+            pointers_.down(PointerKey{}, at, guard_.allows(button.timestamp));
+        } else {
+            pointers_.up(PointerKey{}, at);
+        }
+    }
+
+    void lose_input() {
+        pointers_.cancel_all();
+        keys_.cancel();
+        alt_left_ = false;
     }
 
     void handle(const SDL_Event& event) {
@@ -293,10 +384,10 @@ private:
         case SDL_APP_TERMINATING: running_ = false; break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) running_ = false;
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) pointers_.cancel_all();
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) lose_input();
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            pointers_.cancel_all();
+            lose_input();
             foreground_ = false;
             break;
         case SDL_APP_DIDENTERFOREGROUND: foreground_ = true; break;
@@ -307,14 +398,7 @@ private:
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
-            if (event.type == SDL_MOUSEBUTTONDOWN) {
-                pointers_.down(PointerKey{},
-                               Point{static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
-            } else {
-                pointers_.up(PointerKey{},
-                             Point{static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
-            }
+            if (event.button.which != SDL_TOUCH_MOUSEID) mouse_button(event.button);
             break;
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -327,52 +411,77 @@ private:
             if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
             const PointerKey key{PointerKey::Kind::Finger, event.tfinger.touchId, event.tfinger.fingerId};
             const Point at = window_point(event.tfinger.x, event.tfinger.y);
-            if (event.type == SDL_FINGERDOWN) pointers_.down(key, at);
+            if (event.type == SDL_FINGERDOWN) pointers_.down(key, at, guard_.allows(event.tfinger.timestamp));
             if (event.type == SDL_FINGERUP) pointers_.up(key, at);
             if (event.type == SDL_FINGERMOTION) pointers_.move(key, at);
             break;
         }
-        case SDL_KEYUP:
-            // Escape on a desktop, the system back key on Android: both are the back key.
-            if (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_AC_BACK) {
-                host_.release_key(navigation::back_key);
-            }
-            break;
+        case SDL_KEYDOWN: key_down(event.key); break;
+        case SDL_KEYUP: key_up(event.key); break;
         default: break;
         }
     }
 
-    void draw() {
-        const bool new_screen = host_.current_screen() != shown_screen_;
-        if (new_screen) {
-            shown_screen_ = host_.current_screen();
-            SDL_SetWindowTitle(system_.window(), shown_screen_.c_str());
+    // [SECTION] Loop
+
+    /// Makes the view anew when the host built a screen (or the screen's objects changed),
+    /// and keeps where the user was on the screen that was left. True for a new screen.
+    bool follow_screen() {
+        const bool new_screen = sink_.screens_built() != screens_seen_;
+        if (!new_screen && host_.live_object_count() == objects_seen_) return false;
+        if (new_screen && screens_seen_ != 0) places_.leave(shown_screen_, Place{scroll_, keys_.focus()});
+        screens_seen_ = sink_.screens_built();
+        objects_seen_ = host_.live_object_count();
+        view_ = make_screen_view(stage_, host_);
+        ++view_version_;
+        if (!new_screen) {
+            keys_.show(focus_targets(view_), keys_.focus());
+            return false;
         }
-        const ScreenView view = make_screen_view(stage_, host_);
-        any_held_ = view.any_held();
+        shown_screen_ = host_.current_screen();
+        SDL_SetWindowTitle(system_.window(), shown_screen_.c_str());
+        const Place place = places_.of(shown_screen_);
+        keys_.show(focus_targets(view_), place.focus);
+        pointers_.screen_changed();
+        restore_scroll_ = place.scroll;
+        failed_link_.clear();
+        return true;
+    }
+
+    void draw() {
+        const bool new_screen = follow_screen();
+        if (std::string failed = platform_.take_failed_link(); !failed.empty()) failed_link_ = std::move(failed);
 
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        std::vector<ControlRect> drawn = painter_.draw(view, pointers_, pointers_.take_scroll(), new_screen);
+        const FrameInput in{view_,       view_version_, host_, pointers_, keys_, pointers_.take_scroll(),
+                            std::exchange(restore_scroll_, std::nullopt), std::exchange(show_focus_, false),
+                            failed_link_};
+        FrameOutput drawn = painter_.draw(in);
         ImGui::Render();
         SDL_SetRenderDrawColor(system_.renderer(), clear_colour[0], clear_colour[1], clear_colour[2], 0xFF);
         SDL_RenderClear(system_.renderer());
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
         SDL_RenderPresent(system_.renderer());
+        // The new screen is in sight from now: a press that comes soon after is not for it.
+        if (new_screen) guard_.screen_changed(SDL_GetTicks());
 
-        if (print_layout_ && (new_screen || drawn != pointers_.layout())) report_layout(view, drawn);
-        pointers_.set_layout(std::move(drawn));
+        any_held_ = drawn.any_held;
+        scroll_ = drawn.scroll;
+        if (drawn.copy_link) SDL_SetClipboardText(failed_link_.c_str());
+        if (drawn.close_notice) failed_link_.clear();
+        if (print_layout_ && (new_screen || drawn.drawn != pointers_.layout())) report_layout(drawn);
+        pointers_.set_layout(std::move(drawn.drawn));
     }
 
-    void report_layout(const ScreenView& view, const std::vector<ControlRect>& drawn) {
-        for (const ControlRect& control : drawn) {
-            const auto button = std::find_if(view.buttons.begin(), view.buttons.end(),
-                                             [&](const ButtonView& b) { return b.object == control.object; });
-            if (button == view.buttons.end()) continue;
-            err_ << "layout " << view.title << ' ' << button->name << ' ' << std::lround(control.rect.x)
-                 << ' ' << std::lround(control.rect.y) << ' ' << std::lround(control.rect.width) << ' '
-                 << std::lround(control.rect.height) << '\n';
+    void report_layout(const FrameOutput& drawn) {
+        for (std::size_t i = 0; i < drawn.drawn.size(); ++i) {
+            const Rect& rect = drawn.drawn[i].rect;
+            const std::size_t row = drawn.rows[i];
+            const std::string_view name = row < view_.buttons.size() ? view_.buttons[row].name : "[back]";
+            err_ << "layout " << view_.title << ' ' << name << ' ' << std::lround(rect.x) << ' '
+                 << std::lround(rect.y) << ' ' << std::lround(rect.width) << ' ' << std::lround(rect.height) << '\n';
         }
         err_.flush();
     }
@@ -384,9 +493,22 @@ private:
     host::Runtime host_;
     AppSink sink_;
     PointerTracker pointers_;
+    KeyboardFocus keys_;
+    PressGuard guard_;
+    Places places_;
     bool print_layout_;
     std::ostream& err_;
+
+    ScreenView view_;
+    std::uint64_t view_version_ = 0;
+    std::uint64_t screens_seen_ = 0;
+    std::size_t objects_seen_ = 0;
     std::string shown_screen_;
+    std::optional<float> restore_scroll_;
+    float scroll_ = 0.0F;
+    bool show_focus_ = false;
+    bool alt_left_ = false;
+    std::string failed_link_;
     bool any_held_ = false;
     bool running_ = true;
     bool foreground_ = true;
@@ -398,16 +520,15 @@ private:
 
 int run_window_app(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
     const ParsedOptions parsed = parse_options(args);
-    if (!parsed.options) {
-        err << program << ": " << parsed.error << "\n\n";
-        print_usage(err);
+    if (!parsed.error.empty()) {
+        err << program << ": " << parsed.error << "\n(" << program << " --help lists the options)\n";
         return exit_usage;
     }
-    const Options& options = *parsed.options;
-    if (options.help) {
-        print_usage(out);
+    if (!parsed.options) {
+        out << parsed.output;
         return exit_ok;
     }
+    const Options& options = *parsed.options;
 
     // Everything that the command line can get wrong is said before a window opens.
     std::optional<content::Content> from_file;
@@ -423,9 +544,13 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     }
 
     WindowSystem system;
-    if (!system.init_video(err) || !system.open_window(err)) return exit_failure;
+    if (!system.init_video(err)) return exit_failure;
+    const float scale = options.scale ? *options.scale : WindowSystem::display_scale();
+    if (!system.open_window(scale, err)) return exit_failure;
     system.start_imgui();
-    ScreenPainter painter(system.display_scale());
+    ScreenPainter painter(scale);
+    if (!painter.font_problem().empty())
+        err << program << ": " << painter.font_problem() << "; labels are drawn in ASCII only\n";
     WindowApp app(system, painter, content, options, out, err);
     return app.run(start);
 }

@@ -33,6 +33,11 @@ std::string hold(const std::string& screen) {
            R"(", "onLongClick": ["Loader_)" + screen + ".Load_" + screen + R"("]}]})";
 }
 
+// The object with a label, which goes first among its keys.
+std::string labelled(const std::string& object, const std::string& label) {
+    return R"({"label": ")" + label + R"(", )" + object.substr(1);
+}
+
 content::Content read(const std::string& screens) {
     content::ReadResult result = content::read_content(R"({"screens": {)" + screens + "}}");
     std::string errors;
@@ -116,6 +121,10 @@ TEST(Checker, FindsEachKindOfWarningAtItsPath) {
              R"(, {"name": "up", "children": [{"name": "down", "components": [{"class": "Back_to_info"}]}]}])",
          {{"screens.info[1].children[0].components[0]",
            "the back handler at screens.info[0].components[0] steps first"}}},
+        {"a label with a character that the window cannot draw",
+         R"("main_menu": [)" + exit_object + ", " + labelled(tap("info"), "Leçons — Уроки, Μαθήματα") +
+             R"(], "info": [)" + labelled(back_to("main_menu"), "Cafe\u0301 שלום") + "]",
+         {{"screens.info[0].label", "the window cannot draw U+0301 in this label"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

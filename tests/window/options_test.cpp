@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/version.hpp"
 #include "app/window/options.hpp"
 
 namespace app::window {
@@ -11,21 +12,36 @@ namespace {
 ParsedOptions parse(std::vector<std::string_view> args) { return parse_options(args); }
 
 TEST(WindowOptions, EveryOptionInBothSpellings) {
-    const ParsedOptions spaced = parse({"--content", "c.json", "--start", "ltr_01", "--trace", "--layout"});
-    const ParsedOptions joined = parse({"--layout", "--trace", "--start=ltr_01", "--content=c.json"});
+    const ParsedOptions spaced =
+        parse({"--content", "c.json", "--start", "ltr_01", "--trace", "--layout", "--scale", "1.5"});
+    const ParsedOptions joined = parse({"--layout", "--trace", "--scale=1.5", "--start=ltr_01", "--content=c.json"});
     for (const ParsedOptions* parsed : {&spaced, &joined}) {
         ASSERT_TRUE(parsed->options) << parsed->error;
         EXPECT_EQ(parsed->options->content_file, "c.json");
         EXPECT_EQ(parsed->options->start, "ltr_01");
         EXPECT_TRUE(parsed->options->trace);
         EXPECT_TRUE(parsed->options->layout);
-        EXPECT_FALSE(parsed->options->help);
+        EXPECT_EQ(parsed->options->scale, 1.5F);
     }
     const ParsedOptions none = parse({});
     ASSERT_TRUE(none.options);
     EXPECT_TRUE(none.options->content_file.empty());
     EXPECT_TRUE(none.options->start.empty());
     EXPECT_FALSE(none.options->trace);
+    EXPECT_FALSE(none.options->scale);
+}
+
+TEST(WindowOptions, HelpAndVersionArePrintedInsteadOfARun) {
+    const ParsedOptions version = parse({"--version"});
+    EXPECT_FALSE(version.options);
+    EXPECT_EQ(version.output, "screens-app " + std::string(app::version) + "\n");
+    for (std::string_view help : {"--help", "-h"}) {
+        const ParsedOptions parsed = parse({"--trace", help});
+        EXPECT_FALSE(parsed.options);
+        EXPECT_TRUE(parsed.error.empty());
+        for (const char* option : {"--content FILE", "--start NAME", "--scale F", "--trace", "--layout", "--version"})
+            EXPECT_NE(parsed.output.find(option), std::string::npos) << option << " is not in\n" << parsed.output;
+    }
 }
 
 TEST(WindowOptions, BadCommandLineSaysWhatIsWrong) {
@@ -36,18 +52,23 @@ TEST(WindowOptions, BadCommandLineSaysWhatIsWrong) {
     const std::vector<Row> rows = {
         {{"--content"}, "--content needs a value"},
         {{"--start"}, "--start needs a value"},
-        {{"--start="}, "--start needs a value that is not empty"},
+        {{"--start="}, "--start needs a value"},
+        {{"--start", ""}, "--start needs a value that is not empty"},
         {{"--content", "a.json", "--content", "b.json"}, "--content is given more than once"},
-        {{"--trace=yes"}, "--trace takes no value"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"--fullscreen", "--content"}, "unknown option '--fullscreen'"},
         {{"content.json"}, "unexpected argument 'content.json'"},
         {{"--\x01"}, "unknown option '--\\x01'"},
+        {{"--scale", "0.25"}, "--scale must be a number from 0.5 to 4"},
+        {{"--scale", "nan"}, "--scale must be a number from 0.5 to 4"},
+        {{"--scale", "big"}, "--scale"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.says);
         const ParsedOptions parsed = parse(row.args);
         EXPECT_FALSE(parsed.options);
         EXPECT_NE(parsed.error.find(row.says), std::string::npos) << parsed.error;
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
     }
 }
 

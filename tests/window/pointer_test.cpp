@@ -57,7 +57,7 @@ TEST(WindowPointer, DragScrollsAndLetsGoOfTheButton) {
     const Point start = window.on("ltr_01");
     window.pointers.move(mouse, Point{start.x, start.y - 3.0F}); // a shaky finger is still a press
     EXPECT_EQ(window.pointers.take_scroll(), 0.0F);
-    EXPECT_TRUE(window.pointers.pressing(window.stage.find_control(window.host, "ltr_01")->object));
+    EXPECT_TRUE(window.pointers.pressing(Target{window.stage.find_control(window.host, "ltr_01")->object}));
     window.pointers.move(mouse, Point{start.x, start.y - 30.0F});
     window.pointers.move(mouse, Point{start.x, start.y - 50.0F});
     EXPECT_EQ(window.pointers.take_scroll(), -50.0F);
@@ -103,6 +103,52 @@ TEST(WindowPointer, LostPointersAreReleasedWithoutATap) {
     repeat.pointers.up(mouse, repeat.on("lts"));
     repeat.frames(2);
     EXPECT_EQ(repeat.opened(), Names{"lts"});
+}
+
+TEST(WindowPointer, BackButtonGoesBackOnlyWhenLetGoOverIt) {
+    struct Row {
+        const char* what;
+        Point up;
+        bool screen_changed; // the screen changed while the button was held
+        Names opened;
+    };
+    const Point button{40.0F, -50.0F};
+    const std::vector<Row> rows = {
+        {"tapped", button, false, {"ltr_00"}},
+        {"lifted elsewhere", nowhere, false, {}},
+        {"held into another screen", button, true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestWindow window("ltr_01");
+        std::vector<ControlRect> layout = window.pointers.layout();
+        layout.push_back(ControlRect{{}, Rect{0.0F, -100.0F, 80.0F, 100.0F}, true});
+        window.pointers.set_layout(layout);
+        window.pointers.down(mouse, button);
+        EXPECT_TRUE(window.pointers.pressing(Target{{}, true}));
+        window.frames(2);
+        EXPECT_EQ(window.opened(), Names{});
+        if (row.screen_changed) window.pointers.screen_changed();
+        window.pointers.up(mouse, row.up);
+        window.frames(1);
+        EXPECT_EQ(window.opened(), row.opened);
+    }
+}
+
+TEST(WindowPointer, PressTheWindowDoesNotTakeTapsNothingButStillScrolls) {
+    // The second click of a double click on credits lands on pellorin of the new screen.
+    TestWindow window("credits");
+    const Point pellorin = window.on("pellorin");
+    window.pointers.down(mouse, pellorin, false);
+    EXPECT_TRUE(window.pointers.active());
+    window.pointers.up(mouse, pellorin);
+    window.frames(2);
+    EXPECT_TRUE(window.host.record().size() == 1) << "only the screen event, no link";
+
+    window.pointers.down(mouse, pellorin, false);
+    window.pointers.move(mouse, Point{pellorin.x, pellorin.y - 40.0F});
+    EXPECT_EQ(window.pointers.take_scroll(), -40.0F);
+    window.pointers.up(mouse, pellorin);
 }
 
 } // namespace

@@ -1,10 +1,8 @@
 // The view of the open screen: which controls get buttons, hold progress, kept objects and
 // what the back key does.
-#include <cmath>
-#include <limits>
-
 #include "app/window/screen_view.hpp"
 #include "content/binder.hpp"
+#include "content/reader.hpp"
 #include "tests/window/window_fixture.hpp"
 
 namespace app::window {
@@ -26,13 +24,14 @@ TEST(WindowScreenView, BackHandlersAndExitGetNoButtonButAHint) {
     EXPECT_EQ(main_menu.title, "main_menu");
     EXPECT_EQ(button_names(main_menu),
               (Names{"credits", "developer", "info", "love", "ltr_00", "lts", "privacy_policy"}));
-    EXPECT_EQ(main_menu.back_hint, "Esc / back key: quit");
+    EXPECT_EQ(main_menu.back.does, BackKey::Does::Quits);
     for (const ButtonView& button : main_menu.buttons)
         EXPECT_FALSE(button.hold) << button.name;
 
     TestWindow ltr("ltr_01");
     const ScreenView ltr_01 = make_screen_view(ltr.stage, ltr.host);
-    EXPECT_EQ(ltr_01.back_hint, "Esc / back key: back to ltr_00");
+    EXPECT_EQ(ltr_01.back.does, BackKey::Does::Returns);
+    EXPECT_EQ(ltr_01.back.to, "ltr_00");
     ASSERT_FALSE(ltr_01.buttons.empty());
     for (const ButtonView& button : ltr_01.buttons)
         EXPECT_TRUE(button.hold) << button.name;
@@ -43,21 +42,21 @@ TEST(WindowScreenView, HoldProgressFollowsTheLoadersOwnSum) {
     const host::ObjectId ltr_01 = window.stage.find_control(window.host, "ltr_01")->object;
     window.pointers.down(TestWindow::mouse, window.on("ltr_01"));
     window.frames(15, 1.0F / 60.0F);
-    ScreenView view = make_screen_view(window.stage, window.host);
-    EXPECT_TRUE(view.any_held());
+    const ScreenView view = make_screen_view(window.stage, window.host);
     for (const ButtonView& button : view.buttons) {
         SCOPED_TRACE(std::string(button.name));
-        EXPECT_EQ(button.held, button.object == ltr_01);
+        const HoldProgress hold = hold_progress(window.host, button);
+        EXPECT_EQ(hold.held, button.object == ltr_01);
         if (button.object == ltr_01) {
-            EXPECT_NEAR(button.progress, 0.5F, 1e-5F);
+            EXPECT_NEAR(hold.fraction, 0.5F, 1e-5F);
         }
     }
     window.pointers.up(TestWindow::mouse, TestWindow::nowhere);
     window.frames(1);
-    view = make_screen_view(window.stage, window.host);
-    EXPECT_FALSE(view.any_held());
-    for (const ButtonView& button : view.buttons)
-        EXPECT_EQ(button.progress, 0.0F) << button.name;
+    for (const ButtonView& button : view.buttons) {
+        EXPECT_FALSE(hold_progress(window.host, button).held) << button.name;
+        EXPECT_EQ(hold_progress(window.host, button).fraction, 0.0F) << button.name;
+    }
 }
 
 content::Content content_with_a_kept_control() {
@@ -102,8 +101,8 @@ TEST(WindowScreenView, KeptControlsComeFirstOnTheNextScreen) {
     TestWindow window("ltr_00", content);
     const ScreenView first = make_screen_view(window.stage, window.host);
     EXPECT_EQ(button_names(first), (Names{"keeper", "one"}));
-    // Exit and a back handler on one screen: the quit wins, so the hint says quit.
-    EXPECT_EQ(first.back_hint, "Esc / back key: quit");
+    // Exit and a back handler on one screen: the quit wins, so there is no back button.
+    EXPECT_EQ(first.back.does, BackKey::Does::Quits);
 
     window.pointers.down(TestWindow::mouse, window.on("one"));
     window.frames(40);
@@ -115,30 +114,21 @@ TEST(WindowScreenView, KeptControlsComeFirstOnTheNextScreen) {
     EXPECT_TRUE(next.buttons[0].hold);
     EXPECT_FALSE(next.buttons[1].kept);
     EXPECT_EQ(next.buttons[1].label, "Home");
-    EXPECT_EQ(next.back_hint, "Esc / back key: back to ltr_00");
+    EXPECT_EQ(next.back.does, BackKey::Does::Returns);
+    EXPECT_EQ(next.back.to, "ltr_00");
 }
 
-TEST(WindowScreenView, ScaleForTheDisplay) {
-    struct Row {
-        float dpi;
-        float scale;
-    };
-    const std::vector<Row> rows = {
-        {0.0F, 2.0F},
-        {-1.0F, 2.0F},
-        {std::numeric_limits<float>::quiet_NaN(), 2.0F},
-        {96.0F, 2.0F},
-        {160.0F, 2.0F},
-        {200.0F, 3.0F},
-        {400.0F, 5.0F},
-        {480.0F, 6.0F},
-        {5000.0F, 8.0F},
-        {std::numeric_limits<float>::infinity(), 2.0F},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.dpi);
-        EXPECT_EQ(ui_scale(row.dpi), row.scale);
-    }
+TEST(WindowScreenView, LinksAreMarkedAndABackToAMissingScreenGoesNowhere) {
+    const content::ReadResult read = content::read_content(R"({"start": "credits", "screens": {
+        "credits": [{"name": "back", "components": [{"class": "Back_to_info"}]},
+                    {"name": "site", "components": [{"class": "Loader_pellorin"}], "activate": ["Loader_pellorin.Load_pellorin"]},
+                    {"name": "idle", "components": [{"class": "Loader_pellorin"}]}]}})");
+    ASSERT_TRUE(read.content);
+    TestWindow window("credits", *read.content);
+    const ScreenView view = make_screen_view(window.stage, window.host);
+    EXPECT_EQ(button_names(view), Names{"site"});
+    EXPECT_TRUE(view.buttons.at(0).link);
+    EXPECT_EQ(view.back.does, BackKey::Does::Nothing);
 }
 
 } // namespace
