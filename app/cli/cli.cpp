@@ -134,19 +134,18 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     app.set_version_flag("--version", std::string(app::version), "print the version and exit");
     app.set_help_flag("-h,--help", "print this help and exit");
     app.allow_extras();
-    app.footer(exit_statuses + "Each command's --help tells more.");
     app.get_formatter()->column_width(24);
     app.get_formatter()->label("REQUIRED", "");
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-    app.get_formatter()->label("SUBCOMMANDS", "COMMANDS");
-    app.get_formatter()->label("Subcommands", "Commands");
     Options options;
     for (const Command& command : commands()) {
         CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
         sub->set_help_flag("-h,--help", "print this help and exit");
         sub->allow_extras();
+        sub->group("Commands");
         command.define(*sub, options);
     }
+    app.footer(exit_statuses + "Each command's --help tells more."); // after the commands, which would inherit it
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     const Io io{in, out, err, process};

@@ -34,8 +34,9 @@ TEST(ProcessOutput, OutputThatCannotBeWrittenIsOneLineAndExitOne) {
         for (const std::vector<std::string>& args : printing_commands) {
             SCOPED_TRACE(std::string(row.what) + ": " + args[0] + (args.size() > 1 ? " " + args[1] : ""));
             const ScratchDir dir;
-            const Descriptors fds{dir.write("stdin", "tap ltr_00\n"), row.close_stdout ? "" : "/dev/full",
-                                  row.close_stdout, -1};
+            const Descriptors fds{.stdin_path = dir.write("stdin", "tap ltr_00\n"),
+                                  .stdout_path = row.close_stdout ? "" : "/dev/full",
+                                  .close_stdout = row.close_stdout};
             const ProcessResult run = screens_test::wait_for_screens(screens_test::start_screens(args, fds, dir), dir);
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.err, row.message);
@@ -53,7 +54,7 @@ TEST(ProcessOutput, AReaderThatGoesAwayEndsTheRunQuietly) {
         close(ends[0]);
         const auto previous = std::signal(SIGPIPE, ignored ? SIG_IGN : SIG_DFL); // inherited by the child
         const pid_t pid = screens_test::start_screens(
-            {"play", "-"}, Descriptors{dir.write("stdin", "frames 1000000000000\ncontrols\n"), {}, false, ends[1]}, dir);
+            {"play", "-"}, Descriptors{.stdin_path = dir.write("stdin", "frames 1000000000000\ncontrols\n"), .stdout_fd = ends[1]}, dir);
         std::signal(SIGPIPE, previous);
         close(ends[1]);
         int signal = 0;
@@ -95,7 +96,7 @@ TEST(ProcessInput, StandardInputThatIsADirectoryIsAReadError) {
 TEST(ProcessSignals, CtrlCStopsAHugeFramesAtOnceWithTheTraceSoFar) {
     const ScratchDir dir;
     const pid_t pid = screens_test::start_screens(
-        {"play", "-"}, Descriptors{dir.write("stdin", "tap ltr_00\nframes 18446744073709551615\nexpect ltr_00\n"), {}, false, -1},
+        {"play", "-"}, Descriptors{.stdin_path = dir.write("stdin", "tap ltr_00\nframes 18446744073709551615\nexpect ltr_00\n")},
         dir);
     // Until the first frame has run and its trace is out.
     for (int i = 0; i < 500 && dir.read("stdout").find("1 screen ltr_00") == std::string::npos; ++i)

@@ -369,4 +369,21 @@ TEST(PlayInteractive, EachInputLineRunsItsFrameAtOnceAndABadLineIsReportedAndSki
     EXPECT_NE(run.err.find("  hold NAME SECONDS "), std::string::npos);
 }
 
+TEST(PlayInteractive, OnATerminalTabCompletesTheArrowRecallsAndTheHistoryIsKept) {
+    const ScratchDir state;
+    const ProcessResult run = screens_test::type_into_screens(
+        {"play"},
+        {"ta\tltr_0\t\r", // tap ltr_00, completed: the command, then the open screen's control
+         "back\r", "\x1b[A\x1b[A\r", // up twice: tap ltr_00 again
+         "help\r"},
+        {"XDG_STATE_HOME=" + state.path().string(), "TERM=xterm"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n2 open main_menu\n2 screen main_menu\n"
+                       "3 open ltr_00\n3 screen ltr_00\n");
+    EXPECT_NE(run.err.find("  hold NAME SECONDS "), std::string::npos) << run.err;
+    const std::string history = state.read("screens/play_history");
+    for (const char* line : {"tap\\040ltr_00", "back", "help"})
+        EXPECT_NE(history.find(line), std::string::npos) << line << " in " << history;
+}
+
 } // namespace

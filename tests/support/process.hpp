@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
@@ -62,16 +63,18 @@ private:
 /// How the standard descriptors of a run are set up; by default, input from a file and both
 /// outputs to files of the scratch folder.
 struct Descriptors {
-    std::string stdin_path;  ///< opened as standard input
-    std::string stdout_path; ///< opened as standard output instead of a file of the folder
+    std::string stdin_path = {};  ///< opened as standard input
+    std::string stdout_path = {}; ///< opened as standard output instead of a file of the folder
     bool close_stdout = false;
     int stdout_fd = -1;      ///< given as standard output instead (a pipe's end, say)
+    std::string stderr_path = {}; ///< opened as standard error instead of a file of the folder
+    std::vector<std::string> environment = {}; ///< NAME=VALUE added to the test's own
 };
 
 /// Starts `screens ARGS...`; gives its process id, or -1.
 inline pid_t start_screens(const std::vector<std::string>& args, const Descriptors& fds, const ScratchDir& dir) {
     const std::string out_path = fds.stdout_path.empty() ? (dir.path() / "stdout").string() : fds.stdout_path;
-    const std::string err_path = (dir.path() / "stderr").string();
+    const std::string err_path = fds.stderr_path.empty() ? (dir.path() / "stderr").string() : fds.stderr_path;
     std::vector<std::string> words{SCREENS_BINARY};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -92,8 +95,15 @@ inline pid_t start_screens(const std::vector<std::string>& args, const Descripto
         posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> variables = fds.environment;
+    for (char** variable = environ; *variable != nullptr; ++variable)
+        variables.emplace_back(*variable); // the first of a name is the one that counts
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << argv[0];
@@ -118,7 +128,7 @@ inline ProcessResult wait_for_screens(pid_t pid, const ScratchDir& dir, int* sig
 /// Runs `screens ARGS...` with standard input opened from `stdin_path`.
 inline ProcessResult run_screens_with_stdin(const std::vector<std::string>& args,
                                             const std::string& stdin_path, const ScratchDir& dir) {
-    return wait_for_screens(start_screens(args, Descriptors{stdin_path, {}, false, -1}, dir), dir);
+    return wait_for_screens(start_screens(args, Descriptors{.stdin_path = stdin_path}, dir), dir);
 }
 
 /// Runs `screens ARGS...` with the text as standard input (a file, not a terminal).
@@ -145,6 +155,67 @@ inline ProcessResult run_screens_on_terminal(const std::vector<std::string>& arg
     EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
     ProcessResult run = run_screens_with_stdin(args, terminal, dir);
     close(master);
+    return run;
+}
+
+/// A pseudo-terminal: the test holds the side where keys are typed and the screen is read.
+class Terminal {
+public:
+    Terminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) ADD_FAILURE() << "no pseudo-terminal";
+    }
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+    ~Terminal() {
+        if (master_ >= 0) close(master_);
+    }
+    [[nodiscard]] std::string path() const { return ptsname(master_); }
+
+    /// Reads what the program shows until `text` has appeared (or five seconds went by).
+    bool wait_for(std::string_view text) {
+        for (int waited = 0; shown_.find(text, seen_) == std::string::npos && waited < 500; ++waited) {
+            pollfd ready{master_, POLLIN, 0};
+            if (poll(&ready, 1, 10) > 0) {
+                char buffer[4096];
+                const ssize_t got = read(master_, buffer, sizeof buffer);
+                if (got <= 0) break;
+                shown_.append(buffer, static_cast<std::size_t>(got));
+            }
+        }
+        const std::size_t at = shown_.find(text, seen_);
+        if (at == std::string::npos) return false;
+        seen_ = at + text.size();
+        return true;
+    }
+    void type(std::string_view keys) {
+        EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    [[nodiscard]] const std::string& shown() const noexcept { return shown_; }
+
+private:
+    int master_;
+    std::string shown_;
+    std::size_t seen_ = 0;
+};
+
+/// Runs `screens ARGS...` with standard input and standard error on a terminal, as a person
+/// at a shell has them (standard output goes to a file), typing each group of keys once a
+/// new prompt "> " is shown, then Ctrl-D. The result's `err` is what the terminal showed.
+inline ProcessResult type_into_screens(const std::vector<std::string>& args, const std::vector<std::string>& keys,
+                                       const std::vector<std::string>& environment) {
+    const ScratchDir dir;
+    Terminal terminal;
+    const pid_t pid = start_screens(
+        args, Descriptors{.stdin_path = terminal.path(), .stderr_path = terminal.path(), .environment = environment}, dir);
+    for (const std::string& group : keys) {
+        EXPECT_TRUE(terminal.wait_for("\n> ")) << terminal.shown(); // a new prompt, not one redrawn
+        terminal.type(group);
+    }
+    EXPECT_TRUE(terminal.wait_for("\n> ")) << terminal.shown();
+    terminal.type("\x04");
+    ProcessResult run = wait_for_screens(pid, dir);
+    (void)terminal.wait_for("\n");
+    run.err = terminal.shown();
     return run;
 }
 

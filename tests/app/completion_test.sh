@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The bash completion of screens and screens-app: what Tab offers after each kind of word.
+# tests/app/completion_test.sh COMPLETION_FILE SCREENS [SCREENS_APP]
+set -uo pipefail
+completion=$1 screens=$2 app=${3-}
+source "$completion"
+fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
+failures=0
+
+# expect "WANTED WORDS" WORD... : Tab after the words offers at least the wanted words.
+expect() {
+    local wanted=$1 word
+    shift
+    COMP_WORDS=("$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    if [[ ${COMP_WORDS[0]} == *screens-app ]]; then _screens_app; else _screens; fi
+    for word in $wanted; do
+        if ! printf '%s\n' "${COMPREPLY[@]}" | grep -qxF -- "$word"; then
+            echo "FAIL: [${*:2}] offers [${COMPREPLY[*]:0:20}], not $word"
+            failures=$((failures + 1))
+        fi
+    done
+}
+
+expect "list show content check graph play --help --version" "$screens" ""
+expect "play" "$screens" pl
+expect "--section --level --family --help" "$screens" list --
+expect "ltr lts side" "$screens" list --section ""
+expect "tap hold" "$screens" list --family = ""
+expect "--content --start --dt --help" "$screens" play --
+expect "ltr_00 ltr_01" "$screens" play --start ltr_0
+expect "lts_bas" "$screens" show lts_b
+expect "main_menu" "$screens" graph --from = main # bash splits --from=main at the =
+expect "--from --depth" "$screens" graph --
+expect "$fixtures/one_warning.json $fixtures/two_errors.json" "$screens" check "$fixtures/"
+expect "$fixtures/one_warning.json" "$screens" play --content "$fixtures/one"
+if [[ -n $app ]]; then
+    expect "--content --start --help" "$app" --
+    expect "credits" "$app" --start cre
+fi
+exit $((failures > 0))
