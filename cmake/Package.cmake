@@ -51,6 +51,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Depends comes from the libraries the programs link, as dpkg-shlibdeps (dpkg-dev) finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window reads its fonts from Debian's font package when it opens: no library links them.
+if(TARGET screens-app AND SCREENS_FONT_DIR STREQUAL "/usr/share/fonts/truetype/dejavu")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+endif()
 # What the programs use without linking it: the system's link handler opens the outside
 # links; graphviz draws what `screens graph` prints.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

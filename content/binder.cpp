@@ -53,7 +53,11 @@ public:
             const Into into_screen(place_, screen, position != content.keys.screen.end() ? position->second : unread_key);
             if (!navigation::contains(screen)) {
                 const std::vector<std::string_view> near = near_screen_names().near(screen);
-                error(place_, in_quotes(screen) + " is no screen name of the catalogue" + did_you_mean(near));
+                // With no name near it, the screen was meant as a new one: say why there is none.
+                error(place_, in_quotes(screen) + " is no screen name of the catalogue" +
+                                  (near.empty() ? "; the build fixes the set of screens (screens list prints "
+                                                  "them; see docs/content.md)"
+                                                : did_you_mean(near)));
             }
             screen_ = screen;
             names_.clear();

@@ -47,6 +47,7 @@ REFUSED = {
     "unknown_key_in_a_component": "/screens/main_menu/0/components/0",
     "key_with_a_bidirectional_control": "/screens/main_menu/0",
     "screen_key_no_catalogue_name": "/screens",
+    "screen_key_meant_as_a_new_screen": "/screens",
 }
 
 # The fixtures no schema can refuse, and why: only the reader and the binder see these.

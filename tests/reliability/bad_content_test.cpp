@@ -120,6 +120,9 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
                                           "have one"},
         {"screen_key_no_catalogue_name",
          "screens.Main_Menu: error: 'Main_Menu' is no screen name of the catalogue (did you mean 'main_menu'?)"},
+        {"screen_key_meant_as_a_new_screen", "screens.hello: error: 'hello' is no screen name of the catalogue; the "
+                                             "build fixes the set of screens (screens list prints them; see "
+                                             "docs/content.md)"},
         {"duplicate_object_names", "screens.main_menu[1].name: error: a second object named 'exit' on screen "
                                    "'main_menu'; object names are unique on their screen, children included"},
         {"start_missing_from_screens", "start: error: the start screen 'info' is not one of the screens"},
