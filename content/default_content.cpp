@@ -1,6 +1,7 @@
 // The built-in content, made from the catalogue.
 #include "content/default_content.hpp"
 
+#include <optional>
 #include <vector>
 
 #include "content/binder.hpp"
@@ -10,7 +11,6 @@
 namespace content {
 namespace {
 
-constexpr std::string_view start_screen = "main_menu";
 constexpr std::string_view first_ltr = "ltr_00";
 
 ObjectSpec control(std::string name, std::string class_name, std::string operation, bool hold) {
@@ -46,40 +46,52 @@ constexpr LinkControl link_controls[] = {
 #include "links/links.def"
 };
 
+// Each screen's child screens, by id: no text is compared while the screens are made.
+const std::vector<std::vector<const navigation::ScreenEntry*>>& child_screens() {
+    static const auto& children = *[] {
+        auto* made = new std::vector<std::vector<const navigation::ScreenEntry*>>(navigation::screen_count);
+        for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
+            if (const std::string_view parent = default_parent(entry.name); !parent.empty()) {
+                (*made)[static_cast<std::size_t>(navigation::lookup(parent)->id)].push_back(&entry);
+            }
+        }
+        return made;
+    }();
+    return children;
+}
+
+// One screen's objects, not yet bound.
+std::vector<ObjectSpec> make_screen(const navigation::ScreenEntry& entry) {
+    const auto& own_children = child_screens()[static_cast<std::size_t>(entry.id)];
+    std::vector<ObjectSpec> objects;
+    objects.reserve(own_children.size() + 3);
+    if (const std::string_view parent = default_parent(entry.name); parent.empty()) {
+        objects.push_back(handler("exit", "Exit"));
+    } else {
+        const navigation::ScreenEntry* target = navigation::lookup(parent);
+        host::detail::expect(target != nullptr && target->back_target,
+                             "every parent of the built-in content has a back handler");
+        objects.push_back(handler("back", std::string(target->back_handler)));
+    }
+    // The catalogue is ascending, so the children are too.
+    for (const navigation::ScreenEntry* child : own_children) {
+        objects.push_back(control(std::string(child->name), std::string(child->loader_class),
+                                  std::string(child->operation), child->family == navigation::LoaderFamily::hold));
+    }
+    for (const LinkControl& link : link_controls) {
+        if (link.screen != entry.name) continue;
+        objects.push_back(control(std::string(link.name), "Loader_" + std::string(link.name),
+                                  "Load_" + std::string(link.name), false));
+    }
+    return objects;
+}
+
 Content make_default_content() {
     Content content;
-    content.start = start_screen;
-    // By the parent's id: no text is compared while the 1011 screens are made.
-    std::vector<std::vector<const navigation::ScreenEntry*>> children(navigation::screen_count);
+    content.start = default_start;
     for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
-        if (const std::string_view parent = default_parent(entry.name); !parent.empty()) {
-            children[static_cast<std::size_t>(navigation::lookup(parent)->id)].push_back(&entry);
-        }
-    }
-    for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
-        const auto& own_children = children[static_cast<std::size_t>(entry.id)];
         // The catalogue is ascending, so each screen goes in at the end of the map.
-        std::vector<ObjectSpec>& objects =
-            content.screens.emplace_hint(content.screens.end(), std::string(entry.name), std::vector<ObjectSpec>{})->second;
-        objects.reserve(own_children.size() + 3);
-        if (const std::string_view parent = default_parent(entry.name); parent.empty()) {
-            objects.push_back(handler("exit", "Exit"));
-        } else {
-            const navigation::ScreenEntry* target = navigation::lookup(parent);
-            host::detail::expect(target != nullptr && target->back_target,
-                                 "every parent of the built-in content has a back handler");
-            objects.push_back(handler("back", std::string(target->back_handler)));
-        }
-        // The catalogue is ascending, so the children are too.
-        for (const navigation::ScreenEntry* child : own_children) {
-            objects.push_back(control(std::string(child->name), std::string(child->loader_class),
-                                      std::string(child->operation), child->family == navigation::LoaderFamily::hold));
-        }
-        for (const LinkControl& link : link_controls) {
-            if (link.screen != entry.name) continue;
-            objects.push_back(control(std::string(link.name), "Loader_" + std::string(link.name),
-                                      "Load_" + std::string(link.name), false));
-        }
+        content.screens.emplace_hint(content.screens.end(), std::string(entry.name), make_screen(entry));
     }
     const std::vector<Diagnostic> errors = bind(content);
     host::detail::expect(errors.empty(), "the built-in content binds without errors");
@@ -89,13 +101,32 @@ Content make_default_content() {
 } // namespace
 
 std::string_view default_parent(std::string_view screen) noexcept {
-    if (screen == start_screen) return {};
+    if (screen == default_start) return {};
     for (std::string_view prefix = navigation::prefix_of(screen); !prefix.empty();
          prefix = navigation::prefix_of(prefix)) {
         if (const navigation::ScreenEntry* entry = navigation::lookup(prefix)) return entry->name;
     }
     if (screen.starts_with("ltr_") && screen != first_ltr) return first_ltr;
-    return start_screen;
+    return default_start;
+}
+
+bool is_default_screen(std::string_view name) noexcept { return navigation::lookup(name) != nullptr; }
+
+const std::vector<ObjectSpec>* default_screen(std::string_view name) {
+    const navigation::ScreenEntry* entry = navigation::lookup(name);
+    if (entry == nullptr) return nullptr;
+    // Never destroyed, as default_content() is not; a screen's objects never move once made.
+    static auto& made = *new std::vector<std::optional<std::vector<ObjectSpec>>>(navigation::screen_count);
+    std::optional<std::vector<ObjectSpec>>& screen = made[static_cast<std::size_t>(entry->id)];
+    if (!screen) {
+        Content one;
+        one.start = entry->name;
+        one.screens.emplace(std::string(entry->name), make_screen(*entry));
+        const std::vector<Diagnostic> errors = bind(one);
+        host::detail::expect(errors.empty(), "the built-in content binds without errors");
+        screen = std::move(one.screens.begin()->second);
+    }
+    return &*screen;
 }
 
 const Content& default_content() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "content/model.hpp"
 
@@ -11,6 +12,17 @@ namespace content {
 /// groups) that is a screen; else ltr_00 for the other ltr screens, main_menu for the rest.
 /// Empty for main_menu.
 [[nodiscard]] std::string_view default_parent(std::string_view screen) noexcept;
+
+/// The screen that the built-in content starts on.
+inline constexpr std::string_view default_start = "main_menu";
+
+/// Whether the built-in content has a screen of that name: it has every screen of the catalogue.
+[[nodiscard]] bool is_default_screen(std::string_view name) noexcept;
+
+/// One screen of the built-in content, the same objects as in default_content(), made and
+/// bound the first time it is asked for: a run that opens a few screens makes only those.
+/// nullptr for a name that is no screen. The objects stay where they are for the process.
+[[nodiscard]] const std::vector<ObjectSpec>* default_screen(std::string_view name);
 
 /// Every screen, each reached from main_menu by one path: a control per child screen
 /// (tap: Load_ on activate; hold: Load_ on onLongClick), `back` with Back_to_<parent> on

@@ -1,17 +1,26 @@
 // Building a screen's objects and components from bound content.
 #include "content/stage.hpp"
 
+#include "content/default_content.hpp"
 #include "host/contract.hpp"
 
 namespace content {
 
-bool Stage::has_screen(std::string_view name) const { return content_.screens.find(name) != content_.screens.end(); }
+bool Stage::has_screen(std::string_view name) const {
+    return content_ != nullptr ? content_->screens.find(name) != content_->screens.end() : is_default_screen(name);
+}
+
+const std::vector<ObjectSpec>* Stage::screen(std::string_view name) const {
+    if (content_ == nullptr) return default_screen(name);
+    const auto found = content_->screens.find(name);
+    return found != content_->screens.end() ? &found->second : nullptr;
+}
 
 void Stage::build_screen(std::string_view name, host::Runtime& host) {
     by_name_stale_ = true;
-    const auto screen = content_.screens.find(name);
-    host::detail::expect(screen != content_.screens.end(), "Stage::build_screen: no such screen");
-    for (const ObjectSpec& spec : screen->second) build_object(spec, {}, host);
+    const std::vector<ObjectSpec>* objects = screen(name);
+    host::detail::expect(objects != nullptr, "Stage::build_screen: no such screen");
+    for (const ObjectSpec& spec : *objects) build_object(spec, {}, host);
 }
 
 void Stage::build_object(const ObjectSpec& spec, host::ObjectId parent, host::Runtime& host) {

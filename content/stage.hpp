@@ -24,7 +24,10 @@ struct Control {
 /// Builds screens from bound content (see bind); the content must outlive the stage.
 class Stage final : public host::ScreenSource {
 public:
-    explicit Stage(const Content& content) : content_(content) {}
+    explicit Stage(const Content& content) : content_(&content) {}
+    /// A stage on the built-in content that makes and binds each screen when it is first
+    /// built (see default_screen), instead of the whole content at once.
+    [[nodiscard]] static Stage built_in() { return Stage(nullptr); }
 
     [[nodiscard]] bool has_screen(std::string_view name) const override;
     void build_screen(std::string_view name, host::Runtime& host) override;
@@ -57,7 +60,10 @@ private:
     };
     [[nodiscard]] const Named* named(const host::Runtime& host, std::string_view name) const;
 
-    const Content& content_;
+    explicit Stage(const Content* content) : content_(content) {}
+    [[nodiscard]] const std::vector<ObjectSpec>* screen(std::string_view name) const;
+
+    const Content* content_; ///< nullptr: the built-in content, a screen at a time
     std::vector<Built> built_; ///< by the object's slot in the runtime
     /// The controls of the open screen by name, made at the first look-up after a build.
     mutable std::unordered_map<std::string, Named, TextHash, std::equal_to<>> by_name_;

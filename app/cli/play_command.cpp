@@ -201,7 +201,8 @@ int play_command(const PlayOptions& options, const Io& io) {
     }
 
     std::optional<content::ReadResult> loaded;
-    const content::Content* content = &content::default_content();
+    // No file: the built-in content, whose screens are made as the run opens them.
+    const content::Content* content = nullptr;
     if (options.content_file) {
         loaded = content::read_content_file(*options.content_file);
         for (const content::Diagnostic& diagnostic : loaded->diagnostics)
@@ -209,8 +210,8 @@ int play_command(const PlayOptions& options, const Io& io) {
         if (!loaded->content) return exit_usage;
         content = &*loaded->content;
     }
-    const std::string start = options.start.value_or(content->start);
-    if (!content->screens.contains(start)) {
+    const std::string start = options.start.value_or(content != nullptr ? content->start : std::string(content::default_start));
+    if (content != nullptr ? !content->screens.contains(start) : !content::is_default_screen(start)) {
         io.err << "screens play: --start: the content has no screen '" << printable(start) << "'\n";
         return exit_usage;
     }
@@ -218,9 +219,11 @@ int play_command(const PlayOptions& options, const Io& io) {
     const bool from_stdin = !options.script || *options.script == "-";
     if (from_stdin && io.process.stdin_is_terminal && !options.script) {
         const InterruptCatcher catcher(io.process.catches_interrupt);
-        play::Player player(*content, start, frame_time, io.out);
+        play::Player player = content != nullptr ? play::Player(*content, start, frame_time, io.out)
+                                                 : play::Player(start, frame_time, io.out);
         player.stop_when(&interrupt_flag);
-        return play_interactive(player, *content, frame_time, io);
+        // Completion offers every screen: only a person at a terminal waits for the whole content.
+        return play_interactive(player, content != nullptr ? *content : content::default_content(), frame_time, io);
     }
 
     // The whole script is read and parsed before anything runs: a script runs whole or not at all.
@@ -237,7 +240,8 @@ int play_command(const PlayOptions& options, const Io& io) {
     if (!script.errors.empty()) return exit_usage;
 
     const InterruptCatcher catcher(io.process.catches_interrupt);
-    play::Player player(*content, start, frame_time, io.out);
+    play::Player player = content != nullptr ? play::Player(*content, start, frame_time, io.out)
+                                             : play::Player(start, frame_time, io.out);
     player.stop_when(&interrupt_flag);
     return play_script(player, script, name, io);
 }

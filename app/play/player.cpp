@@ -12,7 +12,14 @@ namespace app::play {
 void Player::Trace::on_event(const host::Event& event) { out_ << host::trace_line(event) << std::endl; }
 
 Player::Player(const content::Content& content, std::string_view start, float frame_time, std::ostream& trace)
-    : out_(trace), trace_(trace), stage_(content), runtime_(&stage_), frame_time_(frame_time) {
+    : Player(&content, start, frame_time, trace) {}
+
+Player::Player(std::string_view start, float frame_time, std::ostream& trace)
+    : Player(nullptr, start, frame_time, trace) {}
+
+Player::Player(const content::Content* content, std::string_view start, float frame_time, std::ostream& trace)
+    : out_(trace), trace_(trace), stage_(content != nullptr ? content::Stage(*content) : content::Stage::built_in()),
+      runtime_(&stage_), frame_time_(frame_time) {
     // The trace is the record; a long run keeps none of it in memory.
     runtime_.keep_record(false);
     runtime_.set_sink(&trace_);

@@ -35,6 +35,8 @@ class Player {
 public:
     /// Opens `start` (a screen of the content, which must be bound and outlive the player).
     Player(const content::Content& content, std::string_view start, float frame_time, std::ostream& trace);
+    /// Opens `start` of the built-in content, whose screens are made as they are first opened.
+    Player(std::string_view start, float frame_time, std::ostream& trace);
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
     ~Player();
@@ -72,6 +74,7 @@ private:
         std::ostream& out_;
     };
 
+    Player(const content::Content* content, std::string_view start, float frame_time, std::ostream& trace);
     [[nodiscard]] bool stopped();
     [[nodiscard]] std::optional<host::ObjectId> find(std::string_view name) const;
     [[nodiscard]] PlayError no_control(const Command& command) const;

@@ -47,6 +47,32 @@ TEST(DefaultContent, HasEveryScreenOfTheCatalogueAndStartsOnMainMenu) {
     }
 }
 
+// A run on the built-in content makes each screen when it first opens it: that screen must be
+// the one the whole content has, bound to the same classes and operations.
+TEST(DefaultContent, AScreenMadeAloneIsTheScreenOfTheWholeContent) {
+    const content::Content& whole = content::default_content();
+    for (const auto& [name, objects] : whole.screens) {
+        SCOPED_TRACE(name);
+        const std::vector<content::ObjectSpec>* alone = content::default_screen(name);
+        ASSERT_NE(alone, nullptr);
+        EXPECT_EQ(*alone, objects);
+        EXPECT_EQ(alone, content::default_screen(name)) << "made once, and kept where it is";
+        for (std::size_t i = 0; i < std::min(alone->size(), objects.size()); ++i) {
+            const content::ObjectSpec& a = (*alone)[i];
+            const content::ObjectSpec& b = objects[i];
+            for (std::size_t c = 0; c < std::min(a.components.size(), b.components.size()); ++c)
+                EXPECT_EQ(a.components[c].resolved, b.components[c].resolved) << a.name;
+            for (std::size_t c = 0; c < std::min(a.activate.size(), b.activate.size()); ++c)
+                EXPECT_EQ(a.activate[c].resolved, b.activate[c].resolved) << a.name;
+        }
+    }
+    for (const std::string_view not_a_screen : {"", "main_men", "ltr_99"}) {
+        EXPECT_EQ(content::default_screen(not_a_screen), nullptr) << not_a_screen;
+        EXPECT_FALSE(content::is_default_screen(not_a_screen)) << not_a_screen;
+    }
+    EXPECT_EQ(whole.start, content::default_start);
+}
+
 TEST(DefaultContent, EveryScreenIsReachedFromMainMenuByExactlyOnePath) {
     const Tree tree = tree_of(default_content());
     EXPECT_FALSE(tree.parents_of.contains("main_menu"));
