@@ -65,6 +65,7 @@ if [[ $with_app == 1 ]] && command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/screens-app.desktop" >"$log" 2>&1 ||
     fail "the launcher's .desktop file is not valid"
 fi
+command -v man >/dev/null || pages=()  # man-db reads them, where it is installed
 for page in "${pages[@]}"; do
   man --warnings -l "$root/usr/share/man/man1/$page" >/dev/null 2>"$log" || fail "man cannot read $page"
   [[ ! -s "$log" ]] || fail "man warns about $page"
