@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -45,7 +46,8 @@ enum class Role : unsigned char {
 /// live component's role and hold through the entry it was made from, never by its type.
 struct ClassInfo {
     std::string_view name;
-    std::unique_ptr<Component> (*create)() = nullptr;
+    /// Makes a component of the class; given this entry, so that one factory can serve a family.
+    std::unique_ptr<Component> (*create)(const ClassInfo&) = nullptr;
     std::span<const Operation> operations;
     /// The class's `onLongClick` listener list, for classes that have one.
     ListenerList* (*long_click)(Component&) = nullptr;
@@ -87,9 +89,13 @@ void call_operation(Component& component) {
 }
 
 template <class T>
-std::unique_ptr<Component> create_component() {
-    // Straight to the base's unique_ptr: one class's factory is one small function.
-    return std::unique_ptr<Component>(new T());
+std::unique_ptr<Component> create_component(const ClassInfo& cls) {
+    // Straight to the base's unique_ptr: one factory is one small function.
+    if constexpr (std::is_constructible_v<T, const ClassInfo&>) {
+        return std::unique_ptr<Component>(new T(cls));
+    } else {
+        return std::unique_ptr<Component>(new T());
+    }
 }
 
 template <class T>

@@ -71,9 +71,15 @@ public:
     /// False once the host has destroyed the component (its memory may outlive that
     /// until the end of the current host operation).
     [[nodiscard]] bool alive() const noexcept { return alive_; }
-    /// The registry entry this component was made from (Runtime::add_component with a
-    /// ClassInfo), with its role; nullptr for one made in code from its type.
+    /// The registry entry of this component's class, with its role: the entry it was made from
+    /// (Runtime::add_component with a ClassInfo), or the one its class gives itself; nullptr
+    /// for a component of a class that has none.
     [[nodiscard]] const ClassInfo* class_info() const noexcept { return class_; }
+
+protected:
+    /// For a class that knows its registry entry from the start: a family's component made by
+    /// the family's factory from its class's entry, or a class that names its own entry.
+    explicit Component(const ClassInfo& cls) noexcept : class_(&cls) {}
 
 private:
     friend class Runtime;

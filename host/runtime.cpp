@@ -322,7 +322,7 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
 }
 
 ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation creation) {
-    std::unique_ptr<Component> component = cls.create();
+    std::unique_ptr<Component> component = cls.create(cls);
     component->class_ = &cls;
     return add_component(id, std::move(component), creation);
 }

@@ -1,19 +1,27 @@
 // The registry rows of every navigation class, produced from screens.def.
 #include "navigation/classes.hpp"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "host/class_info.hpp"
+#include "host/contract.hpp"
 #include "navigation/loaders.hpp"
 
 namespace navigation {
 namespace {
 
-template <class T, auto Member, ScreenId Screen>
-inline constexpr host::Operation load_operation[] = {host::operation_of<T, Member>(entry(Screen).operation)};
+// Each operation works on what content makes, so a family shares one function for it.
+template <class T, ScreenId Screen>
+inline constexpr host::Operation load_operation[] = {
+    host::operation_of<detail::MadeAs<T, Screen>, &detail::MadeAs<T, Screen>::load>(entry(Screen).operation)};
 
-template <class T, auto Member, ScreenId Screen>
+template <class T, ScreenId Screen>
 constexpr host::ClassInfo loader_row() noexcept {
     constexpr const ScreenEntry& e = entry(Screen);
-    host::ClassInfo row = host::class_info<T>(e.loader_class, load_operation<T, Member, Screen>);
+    host::ClassInfo row =
+        host::class_info<T, detail::MadeAs<T, Screen>>(e.loader_class, load_operation<T, Screen>);
     row.role = e.family == LoaderFamily::hold ? host::Role::Hold : host::Role::Tap;
     row.target = e.name;
     row.single_instance = e.single_instance;
@@ -22,7 +30,7 @@ constexpr host::ClassInfo loader_row() noexcept {
 
 template <class T, ScreenId Screen>
 constexpr host::ClassInfo back_handler_row() noexcept {
-    host::ClassInfo row = host::class_info<T>(entry(Screen).back_handler, {});
+    host::ClassInfo row = host::class_info<T, BackHandler>(entry(Screen).back_handler, {});
     row.role = host::Role::Back;
     row.target = entry(Screen).name;
     return row;
@@ -38,7 +46,7 @@ constexpr host::ClassInfo exit_row() noexcept {
 #define NAVIGATION_BACK_ROW_NoBack(name)
 
 constexpr host::ClassInfo rows[] = {
-#define SCREEN(name, instancing, back) loader_row<Loader_##name, &Loader_##name::Load_##name, ScreenId::name>(),
+#define SCREEN(name, instancing, back) loader_row<Loader_##name, ScreenId::name>(),
 #include "navigation/screens.def"
 #define SCREEN(name, instancing, back) NAVIGATION_BACK_ROW_##back(name)
 #include "navigation/screens.def"
@@ -49,6 +57,29 @@ constexpr host::ClassInfo rows[] = {
 #undef NAVIGATION_BACK_ROW_NoBack
 
 static_assert(std::size(rows) == screen_count + 111 + 1);
+
+// Where Back_to_<screen> stands among the back handlers' rows, by screen.
+constexpr auto back_positions = [] {
+    std::array<std::uint16_t, screen_count> positions{};
+    std::uint16_t next = 0;
+    for (std::size_t i = 0; i < screen_count; ++i) {
+        positions[i] = next;
+        if (all_screens()[i].back_target) ++next;
+    }
+    return positions;
+}();
+
+constexpr std::size_t index_of(ScreenId screen) noexcept { return static_cast<std::size_t>(screen); }
+
+// The rows stand where loader_class and back_handler_class look for them.
+constexpr bool rows_in_place() noexcept {
+    for (const ScreenEntry& e : all_screens()) {
+        if (rows[index_of(e.id)].name != e.loader_class) return false;
+        if (e.back_target && rows[screen_count + back_positions[index_of(e.id)]].name != e.back_handler) return false;
+    }
+    return true;
+}
+static_assert(rows_in_place());
 
 // Every row says what it does, and a hold loader is exactly a row whose hold can be read.
 constexpr bool roles_complete() noexcept {
@@ -65,5 +96,12 @@ static_assert(roles_complete(), "a navigation class lacks its role, or its role 
 } // namespace
 
 std::span<const host::ClassInfo> class_table() noexcept { return rows; }
+
+const host::ClassInfo& loader_class(ScreenId screen) noexcept { return rows[index_of(screen)]; }
+
+const host::ClassInfo& back_handler_class(ScreenId screen) noexcept {
+    host::detail::expect(entry(screen).back_target, "back_handler_class: no back handler returns to that screen");
+    return rows[screen_count + back_positions[index_of(screen)]];
+}
 
 } // namespace navigation

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "host/class_registry.hpp"
 #include "host/runtime.hpp"
 #include "navigation/catalogue.hpp"
 #include "navigation/singleton.hpp"
@@ -19,13 +20,16 @@ namespace detail {
 template <class Self, ScreenId Screen>
 using InstancingBase = std::conditional_t<entry(Screen).single_instance, Singleton<Self>, host::Component>;
 
-/// A component that opens screens of the catalogue. The generated class passes its own
-/// screen, a constant; the base is shared by every loader of a family, so that the
-/// 1011 classes add nothing but their names.
+/// A component that opens the screen of its class: the target of its registry entry, which it
+/// is given when it is made. Shared by every loader of a family, so that the 1011 classes add
+/// nothing but their names; content makes the family's own type, with the class as data.
 template <class Base>
 class Opener : public Base {
-protected:
-    void open(ScreenId screen) { this->host().request_screen(entry(screen).name); }
+public:
+    explicit Opener(const host::ClassInfo& cls) noexcept : Base(cls) {}
+
+    /// What Load_<screen> does: asks for the screen.
+    void load() { this->host().request_screen(this->class_info()->target); }
 };
 
 /// The hold-to-open behaviour: fires the `onLongClick` listeners once the frame times,
@@ -33,6 +37,8 @@ protected:
 template <class Base>
 class HoldLoader : public Base {
 public:
+    using Base::Base;
+
     void on_pointer_down(const host::PointerData& /*pointer*/) override { pointerDown = true; }
     void on_pointer_up(const host::PointerData& /*pointer*/) override { clear(); }
     void on_reset() override { clear(); }
@@ -71,32 +77,32 @@ public:
     host::ListenerList onLongClick;
 };
 
-/// The base of Loader_<screen>: its family's behaviour over its instancing base.
+/// The base of Loader_<screen>: its family's behaviour over its instancing base. For a plain
+/// loader it is the family's own class, the same for every screen of the family.
 template <class Self, ScreenId Screen>
 using LoaderBase = std::conditional_t<entry(Screen).family == LoaderFamily::hold,
                                       HoldLoader<Opener<InstancingBase<Self, Screen>>>,
                                       Opener<InstancingBase<Self, Screen>>>;
 
+/// What content makes for Loader_<screen>: the family's class, or the class itself for the two
+/// single-instance loaders, whose base is their own (Singleton<Self>).
+template <class Self, ScreenId Screen>
+using MadeAs = std::conditional_t<entry(Screen).single_instance, Self, LoaderBase<Self, Screen>>;
+
 } // namespace detail
 
-/// Back_to_<screen>: in the frame in which the back key is released, asks for its screen.
-/// The target is fixed by the generated class's constructor.
+/// Back_to_<screen>, and what content makes for each of them: in the frame in which the back
+/// key is released, asks for the screen of its class, the target of its registry entry.
 class BackHandler : public host::Component {
 public:
-    [[nodiscard]] ScreenId target() const noexcept { return target_; }
+    explicit BackHandler(const host::ClassInfo& cls) noexcept : Component(cls) {}
 
     void step() override {
         if (!host().key_released(back_key)) return;
-        host().request_screen(entry(target_).name);
+        host().request_screen(class_info()->target);
     }
     [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
     [[nodiscard]] const bool* step_gate() const noexcept override { return host().key_release_gate(); }
-
-protected:
-    explicit BackHandler(ScreenId target) noexcept : target_(target) {}
-
-private:
-    const ScreenId target_;
 };
 
 } // namespace navigation

@@ -2,23 +2,25 @@
 // Back_to_<screen> for every back-key target, and Exit.
 #pragma once
 
+#include "navigation/classes.hpp"
 #include "navigation/loader_bases.hpp"
 
 namespace navigation {
 
-#define SCREEN(name, instancing, back)                                                        \
-    class Loader_##name final : public detail::LoaderBase<Loader_##name, ScreenId::name> {    \
-    public:                                                                                   \
-        static constexpr ScreenId screen = ScreenId::name;                                    \
-        void Load_##name() { this->open(screen); }                                            \
+#define SCREEN(name, instancing, back)                                                                 \
+    class Loader_##name final : public detail::LoaderBase<Loader_##name, ScreenId::name> {             \
+    public:                                                                                            \
+        static constexpr ScreenId screen = ScreenId::name;                                             \
+        Loader_##name() noexcept : detail::LoaderBase<Loader_##name, ScreenId::name>(loader_class(screen)) {} \
+        void Load_##name() { this->load(); }                                                           \
     };
 #include "navigation/screens.def"
 
-#define NAVIGATION_BACK_HANDLER_Back(name)                                \
-    class Back_to_##name final : public BackHandler {                     \
-    public:                                                               \
-        static constexpr ScreenId screen = ScreenId::name;                \
-        Back_to_##name() noexcept : BackHandler(screen) {}                \
+#define NAVIGATION_BACK_HANDLER_Back(name)                                       \
+    class Back_to_##name final : public BackHandler {                            \
+    public:                                                                      \
+        static constexpr ScreenId screen = ScreenId::name;                       \
+        Back_to_##name() noexcept : BackHandler(back_handler_class(screen)) {}   \
     };
 #define NAVIGATION_BACK_HANDLER_NoBack(name)
 #define SCREEN(name, instancing, back) NAVIGATION_BACK_HANDLER_##back(name)

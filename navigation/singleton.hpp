@@ -12,6 +12,8 @@ namespace navigation {
 template <class T>
 class Singleton : public host::Component {
 public:
+    Singleton() = default;
+
     /// Once this instance has registered, its carrying object survives screen changes.
     bool dontDestroy = false;
 
@@ -46,6 +48,9 @@ public:
             host.keep_across_screens(object);
         }
     }
+
+protected:
+    using host::Component::Component;
 
 private:
     // Class-wide: one slot per T. Never cleared; the liveness test reads it.

@@ -71,8 +71,11 @@ TEST(Registry, HoldIsReadThroughTheEntryTheComponentWasMadeFromAndNeverFromAnoth
     EXPECT_EQ(state.required_time, 0.5F);
     EXPECT_FALSE(host::hold_state(tap).held) << "a tap loader times no hold";
     const auto made_in_code = runtime.add_component<navigation::Loader_ltr_01_00_00>(object);
-    EXPECT_EQ(runtime.get(made_in_code)->class_info(), nullptr);
-    EXPECT_FALSE(host::hold_state(*runtime.get(made_in_code)).held) << "no entry, nothing read";
+    EXPECT_EQ(runtime.get(made_in_code)->class_info(), &hold) << "a generated class names its own entry";
+    EXPECT_EQ(host::hold_state(*runtime.get(made_in_code)).required_time, 0.5F);
+    const auto no_entry = runtime.add_component<Counter>(object);
+    EXPECT_EQ(runtime.get(no_entry)->class_info(), nullptr);
+    EXPECT_FALSE(host::hold_state(*runtime.get(no_entry)).held) << "no entry, nothing read";
 }
 
 TEST(Registry, EveryCatalogueEntryHasItsLoaderWhoseOperationOpensExactlyItsName) {
