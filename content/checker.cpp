@@ -26,9 +26,10 @@ public:
 
     std::vector<Diagnostic> run() {
         if (!states_.complete()) {
-            found_.push_back(warning(Place().key("screens"), "objects are kept in more combinations than the checker follows (" +
-                                                    std::to_string(ScreenStates::state_limit) +
-                                                    " states); what it says about the screens after them may miss some"));
+            found_.push_back(warning(Place().key("screens"),
+                                     "objects are kept in more combinations than the checker follows (it stops after " +
+                                         std::to_string(ScreenStates::move_limit) +
+                                         " moves): what it says of the screens after them may miss some"));
         }
         unreachable();
         back_key();
@@ -59,13 +60,13 @@ private:
 
     /// The state that the back key opens from there, or none when it quits or does nothing.
     [[nodiscard]] std::optional<std::size_t> back_to(std::size_t state) {
-        const std::optional<Move>& back = states_.at(state).back;
-        if (!back || back->reach != Reach::Screen) return std::nullopt;
+        const Move* back = states_.at(state).back;
+        if (back == nullptr || back->reach != Reach::Screen) return std::nullopt;
         return states_.after(state, *back);
     }
     [[nodiscard]] bool quits(std::size_t state) const {
-        const std::optional<Move>& back = states_.at(state).back;
-        return back && back->reach == Reach::Quit;
+        const Move* back = states_.at(state).back;
+        return back != nullptr && back->reach == Reach::Quit;
     }
 
     void back_key() {
@@ -78,7 +79,7 @@ private:
             bool missing = false;
             bool never = false;
             for (const std::size_t state : states_.contexts(entry.first)) {
-                const std::optional<Move>& back = states_.at(state).back;
+                const Move* back = states_.at(state).back;
                 if (!back) {
                     if (!std::exchange(nothing, true)) {
                         found_.push_back(warning(path, "the back key does nothing here: no component of this screen is a "
@@ -212,59 +213,79 @@ private:
     }
 
     /// What the host makes of each screen in the states that show it: objects destroyed as the
-    /// screen is built, and names that a kept object takes from a screen's own controls.
+    /// screen is built, names that a kept object takes from a later screen's controls, and the
+    /// screen requests that lose to another. Each build and each kept object is read once.
     void seen_states() {
-        std::set<Place> destroyed;
-        std::set<Place> hidden;
+        std::set<const BuiltScreen*> builds;
+        std::set<const KeptObject*> kept_read;
+        std::set<const Move*> carried_out;
         for (const auto& entry : content_.screens) {
             for (const std::size_t id : states_.contexts(entry.first)) {
                 const ScreenState& state = states_.at(id);
-                for (const Destroyed& d : state.built->destroyed) {
-                    // A screen seen again after it kept its own instance makes a second one,
-                    // which goes at once: what the kept instance is there for.
-                    if (d.registered == d.by || !destroyed.insert(d.object).second) continue;
-                    found_.push_back(warning(d.object, "this object is destroyed, with everything under it, as soon as "
-                                                       "its screen is built: its component at " + d.by.str() +
-                                                       " is a second instance of a single-instance class, and the one "
-                                                       "registered is at " + d.registered.str() +
-                                                       (d.kept ? ", on a kept object" : "")));
+                const std::vector<const KeptObject*>& kept = states_.kept(state.kept_after);
+                if (builds.insert(state.built).second) {
+                    for (const Destroyed& d : state.built->destroyed) destroyed(d, state);
+                    for (const ScreenMoves::Overridden& item : state.built->own.overridden) lost(item, false);
                 }
-                std::map<std::string_view, const TreeMoves::Control*> named;
-                state.for_each_tree(states_.kept(state.kept_after), [&](const TreeMoves& tree, const KeptObject* kept) {
-                    for (const TreeMoves::Control& control : tree.controls) {
-                        const auto [first, fresh] = named.emplace(control.name, &control);
-                        if (fresh) continue;
-                        if (!hidden.insert(control.path).second) continue;
-                        found_.push_back(warning(control.path, "on " + in_quotes(state.screen) + " the kept object at " +
-                                                                   first->second->path.str() + " has this control's name " +
-                                                                   in_quotes(control.name) +
-                                                                   " and comes first: a tap or hold by that name "
-                                                                   "reaches the kept one" +
-                                                                   (kept == nullptr ? "; in a play script, 'screen:" +
-                                                                                          escaped(control.name) +
-                                                                                          "' reaches this one"
-                                                                                    : std::string())));
-                    }
-                });
-                note(state);
+                for (const KeptObject* object : kept) {
+                    if (!kept_read.insert(object).second) continue;
+                    for (const ScreenMoves::Overridden& item : object->moves.overridden) lost(item, false);
+                }
+                clashes(state, kept);
+                const bool quit = state.back != nullptr && state.back->reach == Reach::Quit;
+                for (const Move* handler : state.back_lost) lost({*handler, state.back->path}, quit);
+                if (state.back != nullptr && carried_out.insert(state.back).second) {
+                    requests_[state.back->path].carried_out = true;
+                }
             }
         }
     }
 
-    /// The screen requests of a state that lose to another, and the ones that win.
-    void note(const ScreenState& state) {
-        auto lost = [&](const ScreenMoves::Overridden& item, bool to_quit) {
-            Request& r = requests_[item.move.path];
-            if (r.first_lost) return;
-            r.first_lost = item;
-            r.to_quit = to_quit;
+    void destroyed(const Destroyed& d, const ScreenState& state) {
+        const Registered* registered =
+            d.registered ? &*d.registered : states_.registered(state.kept_before, d.class_name);
+        // A copy of the object that carries the registered instance goes at once, and the one
+        // that stays does all that the copy would: what a single instance is there for (a
+        // screen seen again after it kept its own, or one control kept across screens).
+        if (registered == nullptr || *registered->object == *d.spec || !destroyed_.insert(d.object).second) return;
+        found_.push_back(warning(d.object, "this object is destroyed, with everything under it, as soon as its screen "
+                                           "is built: its component at " + d.by.str() +
+                                           " is a second instance of a single-instance class, and the one registered "
+                                           "is at " + registered->path.str() + (d.kept ? ", on a kept object" : "")));
+    }
+
+    /// A control is found by name kept objects first, so a kept control hides a later one of its name.
+    void clashes(const ScreenState& state, const std::vector<const KeptObject*>& kept) {
+        std::map<std::string_view, const TreeMoves::Control*> named;
+        auto hide = [&](const TreeMoves::Control& control, const TreeMoves::Control& first, bool own) {
+            if (!hidden_.insert(control.path).second) return;
+            found_.push_back(warning(control.path,
+                                     "on " + in_quotes(state.screen) + " the kept object at " + first.path.str() +
+                                         " has this control's name " + in_quotes(control.name) +
+                                         " and comes first: a tap or hold by that name reaches the kept one" +
+                                         (own ? "; in a play script, 'screen:" + escaped(control.name) + "' reaches this one"
+                                              : std::string())));
         };
-        state.for_each_tree(states_.kept(state.kept_after), [&](const TreeMoves& tree, const KeptObject*) {
-            for (const ScreenMoves::Overridden& item : tree.overridden) lost(item, false);
-        });
-        const bool quit = state.back && state.back->reach == Reach::Quit;
-        for (const ScreenMoves::Overridden& item : state.back_overridden) lost(item, quit);
-        if (state.back) requests_[state.back->path].carried_out = true;
+        for (const KeptObject* object : kept) {
+            for (const TreeMoves::Control& control : object->moves.controls) {
+                const auto [first, fresh] = named.emplace(control.name, &control);
+                if (!fresh) hide(control, *first->second, false);
+            }
+        }
+        for (const auto& [name, first] : named) {
+            if (const auto own = state.built->own_controls.find(name); own != state.built->own_controls.end()) {
+                hide(*own->second, *first, true);
+            }
+        }
+    }
+
+    /// A screen request that loses to another in one state; it never takes effect unless it
+    /// wins in another.
+    void lost(const ScreenMoves::Overridden& item, bool to_quit) {
+        Request& r = requests_[item.move.path];
+        if (r.first_lost) return;
+        r.first_lost = item;
+        r.to_quit = to_quit;
     }
 
     void overridden() {
@@ -295,6 +316,8 @@ private:
     const Content& content_;
     ScreenStates states_;
     std::map<Place, Request> requests_;
+    std::set<Place> destroyed_;
+    std::set<Place> hidden_;
     std::vector<Diagnostic> found_;
 };
 

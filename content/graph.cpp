@@ -1,6 +1,7 @@
 // The navigation graph: moves read from content by name, and their DOT form.
 #include "content/graph.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -45,11 +46,6 @@ std::string_view back_target_of(std::string_view class_name) noexcept {
     return cls != nullptr && cls->role == host::Role::Back ? cls->target : std::string_view{};
 }
 
-bool quits_on_back(std::string_view class_name) noexcept {
-    const host::ClassInfo* cls = class_named(class_name);
-    return cls != nullptr && cls->role == host::Role::Quit;
-}
-
 std::optional<Move> call_effect(const Binding& binding) {
     const host::ClassInfo* cls = class_named(binding.class_name);
     const host::Operation* operation = cls != nullptr ? cls->role_operation() : nullptr;
@@ -73,11 +69,11 @@ std::vector<ScreenMoves> navigation_moves(const Content& content) {
         ScreenMoves& moves = all.emplace_back();
         moves.screen = state.screen;
         states.for_each_move(id, [&](const Move& move, const KeptObject*) { moves.moves.push_back(move); });
-        moves.back = state.back;
+        if (state.back) moves.back = *state.back;
         state.for_each_tree(states.kept(state.kept_after), [&](const TreeMoves& tree, const KeptObject*) {
             moves.overridden.insert(moves.overridden.end(), tree.overridden.begin(), tree.overridden.end());
         });
-        moves.overridden.insert(moves.overridden.end(), state.back_overridden.begin(), state.back_overridden.end());
+        for (const Move* lost : state.back_lost) moves.overridden.push_back({*lost, state.back->path});
     }
     return all;
 }
@@ -124,20 +120,28 @@ Drawing drawing(const Content& content) {
         Drawn& drawn = d.screens.emplace_back();
         drawn.screen = entry.first;
         std::set<Place> seen;
-        std::set<std::pair<Place, std::string_view>> backs;
+        std::set<const BuiltScreen*> builds;
+        std::set<const Move*> backs;
+        std::set<std::pair<Place, std::string_view>> drawn_backs;
+        auto node_of = [&](const KeptObject& object) {
+            return &d.kept.try_emplace(object.path, KeptNode{object.name, object.screen, object.path, {}}).first->second;
+        };
         for (const std::size_t id : states.contexts(entry.first)) {
             const ScreenState& state = states.at(id);
-            add_moves(drawn.moves, seen, state.built->own.moves);
-            for (const KeptObject& object : state.built->kept) {
-                auto [node, fresh] = d.kept.try_emplace(object.path, KeptNode{object.name, drawn.screen, object.path, {}});
-                add_moves(node->second.moves, kept_seen[object.path], object.moves.moves);
-                if (fresh) drawn.keeps.push_back(&node->second);
+            if (builds.insert(state.built).second) {
+                add_moves(drawn.moves, seen, state.built->own.moves);
+                for (const KeptObject& object : state.built->kept) {
+                    KeptNode* node = node_of(object);
+                    if (std::find(drawn.keeps.begin(), drawn.keeps.end(), node) == drawn.keeps.end()) drawn.keeps.push_back(node);
+                    add_moves(node->moves, kept_seen[object.path], object.moves.moves);
+                }
             }
-            if (!state.back || !backs.emplace(state.back->path, state.back->target).second) continue;
+            if (state.back == nullptr || !backs.insert(state.back).second) continue;
+            if (!drawn_backs.emplace(state.back->path, state.back->target).second) continue;
             const KeptNode* by = nullptr;
             for (const KeptObject* object : states.kept(state.kept_after)) {
                 for (const Move& handler : object->moves.back_handlers) {
-                    if (handler.path == state.back->path) by = &d.kept.at(object->path);
+                    if (&handler == state.back) by = node_of(*object);
                 }
             }
             drawn.backs.push_back(Drawn::Back{*state.back, by});

@@ -51,8 +51,6 @@ struct ScreenMoves {
 [[nodiscard]] std::string_view screen_opened_by(std::string_view class_name) noexcept;
 /// The screen to which a back handler class returns, or empty.
 [[nodiscard]] std::string_view back_target_of(std::string_view class_name) noexcept;
-/// Whether a class quits the app on the back key.
-[[nodiscard]] bool quits_on_back(std::string_view class_name) noexcept;
 /// What calling a binding does, when it is a loader's Load_: a tap's move, without its
 /// control and path.
 [[nodiscard]] std::optional<Move> call_effect(const Binding& binding);

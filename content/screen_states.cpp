@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <set>
 
 #include "content/binder.hpp"
 
@@ -50,13 +49,13 @@ public:
     }
 
     /// Runs the creation-time operations in the order the components were added.
-    void create(const std::vector<Registered>& before, BuiltScreen& built) {
+    void create(const std::vector<std::string_view>& before, BuiltScreen& built) {
         struct Slot {
             Place path;
             std::optional<std::size_t> node; ///< none: on an object kept by an earlier screen
         };
         std::map<std::string_view, Slot> registered;
-        for (const Registered& r : before) registered[r.class_name] = Slot{r.path, std::nullopt};
+        for (const std::string_view class_name : before) registered[class_name] = Slot{Place(), std::nullopt};
         for (const auto& [node, component] : creates_) {
             if (!nodes_[node].alive) continue;
             const ComponentSpec& spec = nodes_[node].spec->components[component];
@@ -65,7 +64,12 @@ public:
             const auto slot = registered.find(spec.class_name);
             if (slot != registered.end() && (!slot->second.node || nodes_[*slot->second.node].alive)) {
                 const bool kept = !slot->second.node || kept_root_of(*slot->second.node).has_value();
-                built.destroyed.push_back(Destroyed{nodes_[node].path, at, slot->second.path, kept});
+                std::optional<Registered> by_this_build;
+                if (slot->second.node) {
+                    by_this_build = Registered{spec.class_name, slot->second.path, nodes_[*slot->second.node].spec};
+                }
+                built.destroyed.push_back(
+                    Destroyed{nodes_[node].path, nodes_[node].spec, at, spec.class_name, std::move(by_this_build), kept});
                 destroy(node);
                 continue;
             }
@@ -73,6 +77,7 @@ public:
             if (spec.dont_destroy.value_or(false)) keep(node);
         }
         read(screen_roots_, built.own);
+        for (const TreeMoves::Control& control : built.own.controls) built.own_controls.emplace(control.name, &control);
         for (std::size_t root : kept_roots_) {
             KeptObject& kept = built.kept.emplace_back();
             kept.name = nodes_[root].spec->name;
@@ -80,7 +85,7 @@ public:
             read({root}, kept.moves);
             for (const auto& [class_name, slot] : registered) {
                 if (slot.node && nodes_[*slot.node].alive && kept_root_of(*slot.node) == root) {
-                    kept.registered.push_back(Registered{class_name, slot.path});
+                    kept.registered.push_back(Registered{class_name, slot.path, nodes_[*slot.node].spec});
                 }
             }
         }
@@ -158,9 +163,10 @@ private:
         for (std::size_t i = 0; i < object.components.size(); ++i) {
             const ComponentSpec& component = object.components[i];
             const Place at = path.key("components").at(i);
-            if (const std::string_view target = back_target_of(component.class_name); !target.empty()) {
-                out.back_handlers.push_back(Move{Gesture::Back, Reach::Screen, {}, target, at});
-            } else if (quits_on_back(component.class_name)) {
+            const host::ClassInfo* cls = class_registry().find(component.class_name);
+            if (cls != nullptr && cls->role == host::Role::Back) {
+                out.back_handlers.push_back(Move{Gesture::Back, Reach::Screen, {}, cls->target, at});
+            } else if (cls != nullptr && cls->role == host::Role::Quit) {
                 out.back_handlers.push_back(Move{Gesture::Back, Reach::Quit, {}, {}, at});
             }
             if (!component.on_long_click) continue;
@@ -192,25 +198,37 @@ ScreenStates::ScreenStates(const Content& content) : content_(content) {
     if (!content_.screens.contains(content_.start)) return;
     // Breadth first from the start screen, over every tap, hold and back key.
     std::vector<std::size_t> next{state(content_.start)};
-    std::set<std::size_t> seen{next.front()};
-    for (std::size_t i = 0; i < next.size(); ++i) {
+    std::vector<bool> seen(next.front() + 1, false);
+    seen[next.front()] = true;
+    std::size_t followed = 0;
+    for (std::size_t i = 0; i < next.size() && complete_; ++i) {
         const std::size_t id = next[i];
         reached_.push_back(id);
         reached_by_screen_[at(id).screen].push_back(id);
         auto visit = [&](const Move& move) {
+            if (++followed > move_limit) complete_ = false;
+            if (!complete_) return;
             const std::optional<std::size_t> to = after(id, move);
-            if (!to || !seen.insert(*to).second) return;
-            if (seen.size() > state_limit) {
-                complete_ = false;
-                return;
-            }
+            if (!to) return;
+            if (*to >= seen.size()) seen.resize(*to + 1, false);
+            if (seen[*to]) return;
+            seen[*to] = true;
             next.push_back(*to);
         };
-        std::vector<Move> moves;
-        for_each_move(id, [&](const Move& move, const KeptObject*) { moves.push_back(move); });
-        for (const Move& move : moves) visit(move);
-        if (const std::optional<Move> back = at(id).back) visit(*back);
+        std::vector<const Move*> moves;
+        for_each_move(id, [&](const Move& move, const KeptObject*) { moves.push_back(&move); });
+        for (const Move* move : moves) visit(*move);
+        if (const Move* back = at(id).back) visit(*back);
     }
+}
+
+const Registered* ScreenStates::registered(std::size_t kept, std::string_view class_name) const {
+    for (const KeptObject* object : kept_sets_[kept]) {
+        for (const Registered& r : object->registered) {
+            if (r.class_name == class_name) return &r;
+        }
+    }
+    return nullptr;
 }
 
 std::vector<std::size_t> ScreenStates::contexts(std::string_view screen) {
@@ -223,12 +241,13 @@ std::optional<std::size_t> ScreenStates::after(std::size_t id, const Move& move)
     return state(move.target, at(id).kept_after);
 }
 
-const BuiltScreen& ScreenStates::build(std::string_view screen, const std::vector<Registered>& registered) {
+const BuiltScreen& ScreenStates::build(std::string_view screen, const std::vector<std::string_view>& registered) {
     auto key = std::make_pair(screen, registered);
     if (const auto found = builds_.find(key); found != builds_.end()) return *found->second;
     auto built = std::make_unique<BuiltScreen>();
     const auto objects = content_.screens.find(screen);
     Build(objects->second, Place().key("screens").key(objects->first)).create(registered, *built);
+    for (KeptObject& kept : built->kept) kept.screen = objects->first;
     return *builds_.emplace(std::move(key), std::move(built)).first->second;
 }
 
@@ -242,9 +261,11 @@ std::size_t ScreenStates::state(std::string_view screen, std::size_t kept) {
     const auto name = content_.screens.find(screen);
     const auto key = std::make_pair(std::string_view(name->first), kept);
     if (const auto found = state_ids_.find(key); found != state_ids_.end()) return found->second;
-    std::vector<Registered> registered;
+    // A build reads only which classes have a registered instance: the same for every set of
+    // kept objects that registers the same classes.
+    std::vector<std::string_view> registered;
     for (const KeptObject* object : kept_sets_[kept]) {
-        registered.insert(registered.end(), object->registered.begin(), object->registered.end());
+        for (const Registered& r : object->registered) registered.push_back(r.class_name);
     }
     std::sort(registered.begin(), registered.end());
     auto s = std::make_unique<ScreenState>();
@@ -262,14 +283,12 @@ std::size_t ScreenStates::state(std::string_view screen, std::size_t kept) {
     });
     const auto quit = std::find_if(handlers.begin(), handlers.end(), [](const Move* m) { return m->reach == Reach::Quit; });
     if (quit != handlers.end()) {
-        s->back = **quit;
+        s->back = *quit;
     } else if (!handlers.empty()) {
-        s->back = *handlers.front();
+        s->back = handlers.front();
     }
     for (const Move* handler : handlers) {
-        if (handler->reach == Reach::Screen && handler->path != s->back->path) {
-            s->back_overridden.push_back({*handler, s->back->path});
-        }
+        if (handler->reach == Reach::Screen && handler != s->back) s->back_lost.push_back(handler);
     }
     states_.push_back(std::move(s));
     state_ids_.emplace(key, states_.size() - 1);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,9 +32,8 @@ struct TreeMoves {
 /// A single-instance component that is registered once its screen is built.
 struct Registered {
     std::string_view class_name;
-    Place path; ///< the component
-
-    friend auto operator<=>(const Registered&, const Registered&) = default;
+    Place path;                       ///< the component
+    const ObjectSpec* object = nullptr; ///< the object that carries it
 };
 
 /// A top-level object that its screen's build keeps across screen changes, with what stays
@@ -50,16 +50,20 @@ struct KeptObject {
 /// under it, as soon as its screen is built.
 struct Destroyed {
     Place object;
-    Place by;           ///< the component whose creation destroys it
-    Place registered;   ///< the registered instance that it finds
-    bool kept = false;     ///< whether that instance is on a kept object
+    const ObjectSpec* spec = nullptr;
+    Place by;                             ///< the component whose creation destroys it
+    std::string_view class_name;          ///< its class
+    std::optional<Registered> registered; ///< the registered instance, when the same build made it
+    bool kept = false;                    ///< whether that instance is on a kept object
 };
 
-/// One screen as the host leaves it once it is built over a given set of registered instances.
+/// One screen as the host leaves it once it is built over the classes whose instance is
+/// registered on an object kept before it.
 struct BuiltScreen {
     TreeMoves own;                  ///< the screen's objects that stay, and are not kept
     std::vector<KeptObject> kept;   ///< the objects that this build keeps, in the order kept
     std::vector<Destroyed> destroyed;
+    std::unordered_map<std::string_view, const TreeMoves::Control*> own_controls; ///< `own`'s, by name
 };
 
 /// An open screen: its build, and the objects kept by then, its own kept ones last.
@@ -68,8 +72,8 @@ struct ScreenState {
     const BuiltScreen* built = nullptr;
     std::size_t kept_before = 0; ///< the kept objects it was reached with (an id of ScreenStates)
     std::size_t kept_after = 0;  ///< those and the ones its build keeps
-    std::optional<Move> back;    ///< what the back key does; none when nothing handles it
-    std::vector<ScreenMoves::Overridden> back_overridden; ///< the handlers that lose to `back`
+    const Move* back = nullptr;  ///< what the back key does; none when nothing handles it
+    std::vector<const Move*> back_lost; ///< the back handlers that lose to `back`
 
     /// Every kept object present, in step order, then the screen's own objects: calls
     /// `visit(moves, kept)` with kept null for the screen's own.
@@ -83,9 +87,10 @@ struct ScreenState {
 /// The states that navigation leads to from the start screen, made as they are asked for.
 class ScreenStates {
 public:
-    /// At most this many states are followed from the start screen; content that keeps
-    /// objects in more combinations is followed that far, and `complete()` says so.
-    static constexpr std::size_t state_limit = std::size_t{1} << 18;
+    /// The walk from the start screen follows at most this many moves in all; content that
+    /// keeps objects in more combinations than that allows is followed that far, and
+    /// `complete()` says so.
+    static constexpr std::size_t move_limit = std::size_t{1} << 20;
 
     explicit ScreenStates(const Content& content);
 
@@ -109,17 +114,20 @@ public:
     [[nodiscard]] const std::vector<std::size_t>& reached() const noexcept { return reached_; }
     /// The states in which a screen is seen: the reached ones, or the screen alone when none is.
     [[nodiscard]] std::vector<std::size_t> contexts(std::string_view screen);
-    /// False when the walk from the start screen stopped at state_limit.
+    /// False when the walk from the start screen stopped at move_limit.
     [[nodiscard]] bool complete() const noexcept { return complete_; }
+
+    /// The registered instance of a class on the kept objects of an id, if one is there.
+    [[nodiscard]] const Registered* registered(std::size_t kept, std::string_view class_name) const;
 
     static constexpr std::size_t empty_kept = 0;
 
 private:
-    const BuiltScreen& build(std::string_view screen, const std::vector<Registered>& registered);
+    const BuiltScreen& build(std::string_view screen, const std::vector<std::string_view>& registered);
     std::size_t kept_id(std::vector<const KeptObject*> kept);
 
     const Content& content_;
-    std::map<std::pair<std::string_view, std::vector<Registered>>, std::unique_ptr<BuiltScreen>> builds_;
+    std::map<std::pair<std::string_view, std::vector<std::string_view>>, std::unique_ptr<BuiltScreen>> builds_;
     std::vector<std::vector<const KeptObject*>> kept_sets_;
     std::map<std::vector<const KeptObject*>, std::size_t> kept_ids_;
     std::vector<std::unique_ptr<ScreenState>> states_;

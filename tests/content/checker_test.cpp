@@ -18,6 +18,8 @@
 namespace {
 
 const std::string exit_object = R"({"name": "exit", "components": [{"class": "Exit"}]})";
+const std::string kept_nato =
+    R"({"name": "nato", "components": [{"class": "Loader_love_nato", "dontDestroy": true}], "activate": ["Loader_love_nato.Load_love_nato"]})";
 
 std::string back_to(const std::string& screen) {
     return R"({"name": "back", "components": [{"class": "Back_to_)" + screen + R"("}]})";
@@ -116,6 +118,16 @@ TEST(Checker, FindsEachKindOfWarningAtItsPath) {
              back_to("main_menu") + "]",
          {{"screens.main_menu[1].components[0].onLongClick[1]", "is bound here again, first at screens.main_menu[1].components[0].onLongClick[0]: a hold calls it 2 times"},
           {"screens.main_menu[1].components[0].onLongClick[1]", "this request for 'ltr_01' never takes effect"}}},
+        {"a copy of a kept object on a later screen goes quietly: the kept one does all it would",
+         R"("main_menu": [)" + exit_object + ", " + kept_nato + R"(], "love_nato": [)" + back_to("main_menu") + ", " +
+             kept_nato + "]",
+         {}},
+        {"another object with the kept object's single-instance class is destroyed",
+         R"("main_menu": [)" + exit_object + ", " + kept_nato + R"(], "love_nato": [)" + back_to("main_menu") +
+             R"(, {"name": "other", "components": [{"class": "Loader_love_nato"}, {"class": "Loader_info"}], "activate": ["Loader_love_nato.Load_love_nato"]}])",
+         {{"screens.love_nato[1]", "the one registered is at screens.main_menu[1].components[0], on a kept object"},
+          {"screens.love_nato[1].components[1]", "nothing calls Load_info"},
+          {"screens.love_nato[1].components[1].class", "'Loader_info' opens 'info', which this content does not have"}}},
         {"a second back handler, deeper in the screen",
          R"("main_menu": [)" + exit_object + ", " + tap("info") + R"(], "info": [)" + back_to("main_menu") +
              R"(, {"name": "up", "children": [{"name": "down", "components": [{"class": "Back_to_info"}]}]}])",

@@ -112,7 +112,8 @@ TEST(ScreenStates, EveryReachedStateAndMoveIsWhatTheHostDoes) {
             const content::ScreenState& state = states.at(id);
             std::vector<content::Move> moves;
             states.for_each_move(id, [&](const content::Move& m, const content::KeptObject*) { moves.push_back(m); });
-            moves.push_back(state.back.value_or(content::Move{content::Gesture::Back, content::Reach::Screen, {}, {}, {}, nullptr}));
+            moves.push_back(state.back != nullptr ? *state.back
+                                                  : content::Move{content::Gesture::Back, content::Reach::Screen, {}, {}, {}, nullptr});
             for (std::size_t m = 0; m <= moves.size(); ++m) {
                 Host host(c);
                 for (const content::Move& step : path) ASSERT_TRUE(host.perform(step));
