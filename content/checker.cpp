@@ -247,7 +247,10 @@ private:
         // A copy of the object that carries the registered instance goes at once, and the one
         // that stays does all that the copy would: what a single instance is there for (a
         // screen seen again after it kept its own, or one control kept across screens).
-        if (registered == nullptr || *registered->object == *d.spec || !destroyed_.insert(d.object).second) return;
+        if (registered == nullptr || (!d.takes_registered && *registered->object == *d.spec) ||
+            !destroyed_.insert(d.object).second) {
+            return;
+        }
         found_.push_back(warning(d.object, "this object is destroyed, with everything under it, as soon as its screen "
                                            "is built: its component at " + d.by.str() +
                                            " is a second instance of a single-instance class, and the one registered "

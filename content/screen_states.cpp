@@ -69,8 +69,9 @@ public:
                     by_this_build = Registered{spec.class_name, slot->second.path, nodes_[*slot->second.node].spec};
                 }
                 built.destroyed.push_back(
-                    Destroyed{nodes_[node].path, nodes_[node].spec, at, spec.class_name, std::move(by_this_build), kept});
+                    Destroyed{nodes_[node].path, nodes_[node].spec, at, spec.class_name, std::move(by_this_build), kept, false});
                 destroy(node);
+                built.destroyed.back().takes_registered = slot->second.node && !nodes_[*slot->second.node].alive;
                 continue;
             }
             registered[spec.class_name] = Slot{at, node};

@@ -55,6 +55,7 @@ struct Destroyed {
     std::string_view class_name;          ///< its class
     std::optional<Registered> registered; ///< the registered instance, when the same build made it
     bool kept = false;                    ///< whether that instance is on a kept object
+    bool takes_registered = false;        ///< whether that instance is on this object, and goes too
 };
 
 /// One screen as the host leaves it once it is built over the classes whose instance is

@@ -128,6 +128,14 @@ TEST(Checker, FindsEachKindOfWarningAtItsPath) {
          {{"screens.love_nato[1]", "the one registered is at screens.main_menu[1].components[0], on a kept object"},
           {"screens.love_nato[1].components[1]", "nothing calls Load_info"},
           {"screens.love_nato[1].components[1].class", "'Loader_info' opens 'info', which this content does not have"}}},
+        {"two single-instance loaders of one class on one object: the second destroys it, the first with it",
+         R"("main_menu": [)" + exit_object +
+             R"(, {"name": "twice", "components": [{"class": "Loader_love_nato"}, {"class": "Loader_love_nato"}], "activate": ["Loader_love_nato.Load_love_nato"]}], "love_nato": [)" +
+             back_to("main_menu") + "]",
+         {{"screens.love_nato", "no tap, hold or back key leads here"},
+          {"screens.main_menu[1]", "its component at screens.main_menu[1].components[1] is a second instance of a "
+                                   "single-instance class, and the one registered is at screens.main_menu[1].components[0]"},
+          {"screens.main_menu[1].components[1]", "nothing can call Load_love_nato of this second 'Loader_love_nato'"}}},
         {"a second back handler, deeper in the screen",
          R"("main_menu": [)" + exit_object + ", " + tap("info") + R"(], "info": [)" + back_to("main_menu") +
              R"(, {"name": "up", "children": [{"name": "down", "components": [{"class": "Back_to_info"}]}]}])",

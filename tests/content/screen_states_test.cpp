@@ -98,7 +98,7 @@ std::vector<std::pair<std::string, bool>> controls_of(content::ScreenStates& sta
 // do what the model says.
 TEST(ScreenStates, EveryReachedStateAndMoveIsWhatTheHostDoes) {
     std::deque<content::Content> contents;
-    for (const char* name : {"back.json", "exit.json", "destroyed.json", "clash.json"}) contents.push_back(read(name));
+    for (const char* name : {"back.json", "exit.json", "destroyed.json", "clash.json", "detach.json"}) contents.push_back(read(name));
     contents.push_back(content::default_content());
     for (const content::Content& c : contents) {
         SCOPED_TRACE(c.screens.size() > 10 ? "the built-in content" : c.screens.begin()->first + " ...");
