@@ -30,6 +30,7 @@
 #include "app/window/pointer.hpp"
 #include "app/window/screen_view.hpp"
 #include "app/window/sink.hpp"
+#include "app/window/window_icon.hpp"
 #include "content/default_content.hpp"
 #include "content/escape.hpp"
 #include "content/reader.hpp"
@@ -196,6 +197,7 @@ public:
             err << program << ": cannot open the window: " << SDL_GetError() << '\n';
             return false;
         }
+        set_window_icon(window_);
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         // No graphics hardware (a virtual X server, say): SDL draws in software.
         if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
