@@ -136,6 +136,12 @@ TEST(Checker, FindsEachKindOfWarningAtItsPath) {
           {"screens.main_menu[1]", "its component at screens.main_menu[1].components[1] is a second instance of a "
                                    "single-instance class, and the one registered is at screens.main_menu[1].components[0]"},
           {"screens.main_menu[1].components[1]", "nothing can call Load_love_nato of this second 'Loader_love_nato'"}}},
+        {"a kept back handler serves the later screens that have none, and loses to Exit where there is one",
+         R"("main_menu": [)" + exit_object + ", " + tap("ltr_00") +
+             R"(, {"name": "keeper", "components": [{"class": "Loader_ltr_02", "dontDestroy": true}], "children": [)" +
+             back_to("main_menu") + R"(]}], "ltr_00": [])",
+         {{"screens.main_menu[2].components[0]", "nothing calls Load_ltr_02 of this 'Loader_ltr_02'"},
+          {"screens.main_menu[2].components[0].class", "'Loader_ltr_02' opens 'ltr_02', which this content does not have"}}},
         {"a second back handler, deeper in the screen",
          R"("main_menu": [)" + exit_object + ", " + tap("info") + R"(], "info": [)" + back_to("main_menu") +
              R"(, {"name": "up", "children": [{"name": "down", "components": [{"class": "Back_to_info"}]}]}])",
