@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
 # End to end: the real screens-app under a virtual X server (Xvfb), driven by real X input
-# (xdotool), checked on its --trace output, with a screenshot of every screen it reaches.
+# (xdotool), checked on its --trace output, with a screenshot of every screen it reaches: taps,
+# holds, the back button, Escape, Backspace, Alt+Left and the mouse's back button, the keyboard
+# (Tab, Enter, a held Space), a double click that must not carry into the next screen, the
+# scroll kept when coming back, and a label in Latin and Cyrillic compared with the same text
+# drawn by ImageMagick in the window's font.
 #
-# usage: window_e2e.sh SCREENS_APP ARTEFACT_DIR
+# usage: window_e2e.sh SCREENS_APP FONT_FILE LABELS_CONTENT ARTEFACT_DIR
 #
 # Where the buttons are comes from the app itself: with --layout it prints each control's
 # rectangle in window pixels ("layout SCREEN CONTROL X Y WIDTH HEIGHT") whenever that changes.
 # Exits 77, which CTest counts as skipped, only when Xvfb cannot start.
 set -euo pipefail
 
-if (($# != 2)); then
-  echo "usage: window_e2e.sh SCREENS_APP ARTEFACT_DIR" >&2
+if (($# != 4)); then
+  echo "usage: window_e2e.sh SCREENS_APP FONT_FILE LABELS_CONTENT ARTEFACT_DIR" >&2
   exit 2
 fi
 app=$1
-artefacts=$2
+font=$2
+labels=$3
+artefacts=$4
 skipped=77
 
-for tool in xdotool import; do
+for tool in xdotool import convert compare identify; do
   if ! command -v "$tool" >/dev/null; then
     echo "window_e2e: $tool is not installed (scripts/setup installs xdotool and imagemagick)" >&2
     exit 1
@@ -39,7 +45,9 @@ fail() {
   echo "--- trace (stdout of screens-app) ---" >&2
   cat "$work/trace" >&2 || true
   echo "--- stderr of screens-app (layout lines left out) ---" >&2
-  grep -v '^layout ' "$work/stderr" >&2 || true
+  grep -v "^layout " "$work/stderr" >&2 || true
+  echo "--- the last layout lines ---" >&2
+  grep "^layout " "$work/stderr" | tail -n 12 >&2 || true
   echo "--- screenshots so far: $artefacts ---" >&2
   exit 1
 }
@@ -83,12 +91,14 @@ wait_for() {
 in_trace() { grep -qxF -- "$1" <(cut -d' ' -f2- "$work/trace"); }
 count_in_trace() { cut -d' ' -f2- "$work/trace" | grep -cxF -- "$1" || true; }
 seen_times() { [[ $(count_in_trace "$1") == "$2" ]]; }
-has_layout() { grep -q "^layout $1 $2 " "$work/stderr"; }
+has_layout() { grep -qF -- "layout $1 $2 " "$work/stderr"; }
+
+count_layouts() { grep -cF -- "layout $1 $2 " "$work/stderr" || true; }
+# rect SCREEN CONTROL: the control's latest rectangle, as "X Y WIDTH HEIGHT".
+rect() { grep -F -- "layout $1 $2 " "$work/stderr" | tail -n 1 | cut -d" " -f4-; }
 
 # centre SCREEN CONTROL: the middle of the control's latest rectangle, as "X Y".
-centre() {
-  grep "^layout $1 $2 " "$work/stderr" | tail -n 1 | awk '{ printf "%d %d\n", $4 + $6 / 2, $5 + $7 / 2 }'
-}
+centre() { rect "$1" "$2" | awk '{ printf "%d %d\n", $1 + $3 / 2, $2 + $4 / 2 }'; }
 
 # The window's title is the screen's name.
 window_named() {
@@ -128,7 +138,7 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 # leaks under the same sanitizer; memory errors are still caught here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-"$app" --trace --layout >"$work/trace" 2>"$work/stderr" &
+"$app" --trace --layout --scale 1 >"$work/trace" 2>"$work/stderr" &
 app_pid=$!
 
 window=$(window_named main_menu)
@@ -177,12 +187,83 @@ sleep 1
 [[ $(count_in_trace "open ltr_01_00_00") == "$opens" ]] || fail "a press of 0.2 s opened ltr_01_00_00"
 in_trace "screen ltr_01_00_00" && fail "a press of 0.2 s opened ltr_01_00_00"
 
-# Escape goes back: to ltr_00, then to main_menu.
-xdotool key Escape
-wait_for "Escape back to ltr_00" seen_times "screen ltr_00" 2
+# The back button in the top bar does what the back key does: to ltr_00. Escape, from there,
+# to main_menu.
+press ltr_01 "[back]" 0.05
+wait_for "the back button back to ltr_00" seen_times "screen ltr_00" 2
 window_named ltr_00 >/dev/null
+screenshot ltr_00-back
 xdotool key Escape
 wait_for "Escape back to main_menu" seen_times "screen main_menu" 2
+window_named main_menu >/dev/null
+
+# [SECTION] A double click on credits opens credits and nothing on it: the second click lands
+# where credits has its link pellorin, but comes within the first 100 ms of the new screen.
+press main_menu credits 0.05
+wait_for "credits opened by a tap" seen_times "screen credits" 1
+wait_for "the layout of pellorin" has_layout credits pellorin
+read -r mx my mw mh <<<"$(rect main_menu credits)"
+read -r px py pw ph <<<"$(rect credits pellorin)"
+top=$((my > py ? my : py))
+bottom=$((my + mh < py + ph ? my + mh : py + ph))
+((bottom - top >= 4)) || fail "credits on main_menu ($my+$mh) and pellorin on credits ($py+$ph) do not overlap"
+xdotool key Escape
+wait_for "Escape back to main_menu" seen_times "screen main_menu" 3
+sleep 0.8
+xdotool mousemove --window "$window" $((mx + mw / 2)) $(((top + bottom) / 2))
+sleep 0.8
+xdotool click --repeat 2 --delay 60 1
+wait_for "credits opened by the double click" seen_times "screen credits" 2
+sleep 1
+grep -q ' link ' "$work/trace" && fail "the second click of a double click opened a link on credits"
+screenshot credits-after-double-click
+# The mouse's back button is the back key.
+xdotool click 8
+wait_for "the mouse's back button back to main_menu" seen_times "screen main_menu" 4
+
+# [SECTION] The keyboard: Tab to ltr_00 (the fifth control) and Enter; Tab past the back button
+# to ltr_01 and hold Space for 0.7 s; Backspace goes back.
+sleep 0.5
+for _ in 1 2 3 4 5; do xdotool key Tab; done
+sleep 0.3
+screenshot main_menu-focus
+xdotool key Return
+wait_for "ltr_00 opened by Enter" seen_times "screen ltr_00" 3
+sleep 0.5
+xdotool key Tab Tab
+sleep 0.8
+xdotool keydown space
+sleep 0.7
+xdotool keyup space
+wait_for "ltr_01 opened by holding Space" seen_times "screen ltr_01" 2
+xdotool key BackSpace
+wait_for "Backspace back to ltr_00" seen_times "screen ltr_00" 4
+
+# [SECTION] The scroll is kept: ltr_00 scrolled down by the wheel, ltr_10 held open, and back on
+# ltr_00 its buttons are where they were.
+wait_for "the layout of ltr_10" has_layout ltr_00 ltr_10
+unscrolled=$(rect ltr_00 ltr_10)
+point_at ltr_00 ltr_02
+xdotool click 5 click 5 click 5
+moved_from() { [[ $(rect ltr_00 ltr_10) != "$1" ]]; }
+wait_for "ltr_00 scrolled" moved_from "$unscrolled"
+sleep 0.5
+scrolled=$(rect ltr_00 ltr_10)
+screenshot ltr_00-scrolled
+press ltr_00 ltr_10 0.7
+wait_for "ltr_10 opened by a hold" in_trace "screen ltr_10"
+seen=$(count_layouts ltr_00 ltr_10)
+xdotool key Escape
+wait_for "Escape back to ltr_00" seen_times "screen ltr_00" 5
+laid_out_since() { (($(count_layouts ltr_00 ltr_10) > $1)); }
+wait_for "the layout of ltr_00 again" laid_out_since "$seen"
+[[ $(rect ltr_00 ltr_10) == "$scrolled" ]] || fail "back on ltr_00, ltr_10 is at $(rect ltr_00 ltr_10), not where it was left ($scrolled)"
+screenshot ltr_00-kept-scroll
+
+# Alt+Left is the back key.
+sleep 0.3
+xdotool key alt+Left
+wait_for "Alt+Left back to main_menu" seen_times "screen main_menu" 5
 window_named main_menu >/dev/null
 
 # Escape on main_menu quits: the trace says so, the log says Quit, and the app ends with 0.
@@ -197,17 +278,15 @@ wait "$app_pid" || status=$?
 app_pid=
 ((status == 0)) || fail "screens-app ended with status $status after Escape on main_menu"
 
-expected="screen main_menu
-open ltr_00
-screen ltr_00
-open ltr_01
-screen ltr_01
-open ltr_00
-screen ltr_00
-open main_menu
-screen main_menu
-quit
-log info Quit"
+# Each screen that the run opened, in order, after main_menu: by a tap, a hold, the back button,
+# Escape, a tap, Escape, the double click, the mouse's back button, Enter, a held Space,
+# Backspace, a hold, Escape, Alt+Left; then Escape quits.
+expected="screen main_menu"
+for screen in ltr_00 ltr_01 ltr_00 main_menu credits main_menu credits main_menu ltr_00 ltr_01 ltr_00 ltr_10 \
+  ltr_00 main_menu; do
+  expected+=$'\n'"open $screen"$'\n'"screen $screen"
+done
+expected+=$'\n'"quit"$'\n'"log info Quit"
 events=$(cut -d' ' -f2- "$work/trace")
 [[ "$events" == "$expected" ]] || fail "the trace is not what the run did; expected these events:
 $expected"
@@ -215,12 +294,44 @@ $expected"
 [[ $(tail -n 2 "$work/trace" | cut -d' ' -f1 | sort -u | wc -l) == 1 ]] || fail "quit and its log line are in different frames"
 grep -q 'Quit' <(grep -v '^layout ' "$work/stderr") || fail "the log line Quit did not reach SDL's log"
 
+# [SECTION] A label in Latin and Cyrillic, drawn as written: the label's part of the window,
+# against the same text drawn by ImageMagick in the same font, both cut to the ink and set to
+# one size. Near misses (the question marks of a font without Cyrillic, one letter changed)
+# must compare worse, so the comparison is known to tell them apart.
+"$app" --trace --layout --scale 1 --content "$labels" >"$work/trace" 2>"$work/stderr" &
+app_pid=$!
+window=$(window_named main_menu)
+wait_for "main_menu in the trace" in_trace "screen main_menu"
+wait_for "the layout of lessons" has_layout main_menu lessons
+sleep 0.5
+import -window "$window" "$artefacts/labels.png" || fail "could not take the screenshot of the labels"
+read -r lx ly lw lh <<<"$(rect main_menu lessons)"
+convert "$artefacts/labels.png" -crop "$((lw - 8))x$((lh - 8))+$((lx + 4))+$((ly + 4))" +repage -colorspace gray \
+  -level 25%,95% -trim +repage "$work/drawn.png"
+# Dear ImGui sizes a font by its ascent to its descent, 2384 units of DejaVu's 2048 to the em;
+# ImageMagick by the em: 18 px in the window is 15.46 points at 72 dots an inch.
+ink() {
+  convert -background black -fill white -font "$font" -pointsize 15.46 label:"$1" -colorspace gray -trim +repage \
+    -blur 0x1 "$work/want.png"
+  convert "$work/drawn.png" -resize "$(identify -format %wx%h "$work/want.png")!" -blur 0x1 "$work/got.png"
+  # compare exits 1 when the images differ at all, which they do: the distance is the answer.
+  { compare -metric RMSE "$work/want.png" "$work/got.png" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'
+}
+size_of() { identify -format '%w %h' "$1"; }
+right=$(ink 'Leçons — Уроки')
+read -r want_w want_h <<<"$(size_of "$work/want.png")"
+read -r got_w got_h <<<"$(size_of "$work/drawn.png")"
+echo "window_e2e: the label against its text: $right (drawn ${got_w}x$got_h, expected ${want_w}x$want_h)"
+((got_w * 10 >= want_w * 9 && got_w * 10 <= want_w * 11)) || fail "the label is ${got_w} px wide, the text ${want_w} px"
+awk -v d="$right" 'BEGIN { exit !(d < 0.15) }' || fail "the label does not look like 'Leçons — Уроки' (distance $right)"
+for wrong in 'Leçons ? ?????' 'Leçons — Урокі' 'Lecons - Ypoki'; do
+  distance=$(ink "$wrong")
+  awk -v r="$right" -v w="$distance" 'BEGIN { exit !(w > r + 0.03) }' ||
+    fail "the label compares with '$wrong' ($distance) nearly as well as with the right text ($right)"
+done
+
 # SDL's quit event, which closing the window sends (and which SDL makes of a SIGTERM), ends the
 # app with 0 as well; the program asked for nothing, so the trace has no quit.
-"$app" --trace >"$work/trace" 2>"$work/stderr" &
-app_pid=$!
-window_named main_menu >/dev/null
-wait_for "main_menu in the trace" in_trace "screen main_menu"
 kill -TERM "$app_pid"
 status=0
 wait "$app_pid" || status=$?
