@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "content/glyphs.hpp"
@@ -71,7 +72,7 @@ private:
 
     void back_key() {
         // What pressing back again and again from a state comes to: empty when it quits.
-        std::map<std::size_t, std::string> outcome;
+        std::unordered_map<std::size_t, std::string> outcome;
         for (const auto& entry : content_.screens) {
             const Place path = screen_place(entry.first);
             // One warning of each kind a screen, from the first state that shows it.
@@ -96,8 +97,8 @@ private:
                     }
                     continue;
                 }
-                std::string& verdict = outcome[state];
-                if (verdict.empty()) verdict = walk_back(state, outcome);
+                const auto known = outcome.find(state);
+                const std::string verdict = known != outcome.end() ? known->second : walk_back(state, outcome);
                 if (!verdict.empty() && !std::exchange(never, true)) {
                     found_.push_back(warning(path, "pressing back again and again from here never reaches a screen "
                                                    "that quits: " + verdict));
@@ -106,11 +107,12 @@ private:
         }
     }
 
-    std::string walk_back(std::size_t from, std::map<std::size_t, std::string>& outcome) {
+    std::string walk_back(std::size_t from, std::unordered_map<std::size_t, std::string>& outcome) {
         std::vector<std::size_t> walked{from};
         std::string verdict;
         for (std::size_t at = *back_to(from);;) {
-            if (const auto known = outcome.find(at); known != outcome.end() && !known->second.empty()) {
+            // Every state walked before is known, the ones that come to a quit too.
+            if (const auto known = outcome.find(at); known != outcome.end()) {
                 verdict = known->second;
                 break;
             }

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "content/binder.hpp"
+#include "host/contract.hpp"
 
 namespace content {
 namespace {
@@ -260,6 +261,7 @@ std::size_t ScreenStates::kept_id(std::vector<const KeptObject*> kept) {
 
 std::size_t ScreenStates::state(std::string_view screen, std::size_t kept) {
     const auto name = content_.screens.find(screen);
+    host::detail::expect(name != content_.screens.end(), "ScreenStates::state: the content has no such screen");
     const auto key = std::make_pair(std::string_view(name->first), kept);
     if (const auto found = state_ids_.find(key); found != state_ids_.end()) return found->second;
     // A build reads only which classes have a registered instance: the same for every set of

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -95,7 +96,8 @@ public:
 
     explicit ScreenStates(const Content& content);
 
-    /// The state of a screen of the content when reached with the kept objects `kept`.
+    /// The state of a screen of the content when reached with the kept objects `kept`; made
+    /// when first asked for. A state's reference stays valid as long as this.
     [[nodiscard]] std::size_t state(std::string_view screen, std::size_t kept = empty_kept);
     [[nodiscard]] const ScreenState& at(std::size_t state) const { return *states_[state]; }
     /// The kept objects of an id, in step order.
@@ -129,7 +131,7 @@ private:
 
     const Content& content_;
     std::map<std::pair<std::string_view, std::vector<std::string_view>>, std::unique_ptr<BuiltScreen>> builds_;
-    std::vector<std::vector<const KeptObject*>> kept_sets_;
+    std::deque<std::vector<const KeptObject*>> kept_sets_; ///< a deque: `kept` hands out references
     std::map<std::vector<const KeptObject*>, std::size_t> kept_ids_;
     std::vector<std::unique_ptr<ScreenState>> states_;
     std::map<std::pair<std::string_view, std::size_t>, std::size_t> state_ids_;
