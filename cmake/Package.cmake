@@ -33,16 +33,27 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/content.schema.json DESTINATION ${CMAKE
 set(SCREENS_PACKAGE_MAINTAINER "The screens developers <developer@example.com>" CACHE STRING
     "The Maintainer field of the Debian package")
 
+# The package's changelog, in Debian's form, gzipped as Debian wants it (-9, no name or time).
+configure_file(cmake/debian-changelog.in ${PROJECT_BINARY_DIR}/package/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/package/changelog.gz
+  COMMAND gzip -9 -n -k -f ${PROJECT_BINARY_DIR}/package/changelog
+  DEPENDS ${PROJECT_BINARY_DIR}/package/changelog
+  VERBATIM)
+add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/package/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/package/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_PACKAGE_NAME screens)
 set(CPACK_PACKAGE_VENDOR "The screens developers")
 set(CPACK_PACKAGE_CONTACT "${SCREENS_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "phone app of named screens, as a window and a command line")
+# Lines of at most 79 characters, as Debian's tools show them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-    "A phone app whose logic is the movement among 1011 named screens: tap a control to open\n"
-    "its screen, hold one for half a second, or go back with the back key.\n"
-    "screens-app shows it in a phone-sized window (SDL2 and Dear ImGui); screens is the\n"
-    "headless command line: it lists the screens, checks content files, draws the\n"
-    "navigation graph and plays scripts of taps, holds and back keys.")
+    "A phone app whose logic is the movement among 1011 named screens: tap\n"
+    "a control to open its screen, hold one for half a second, or go back\n"
+    "with the back key. screens-app shows it in a phone-sized window (SDL2\n"
+    "and Dear ImGui); screens is the headless command line: it lists the\n"
+    "screens, checks content files, draws the navigation graph and plays\n"
+    "scripts of taps, holds and back keys.")
 # Installed below /usr, as a Debian package is, whatever CMAKE_INSTALL_PREFIX says.
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

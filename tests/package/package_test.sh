@@ -45,6 +45,7 @@ dpkg -x "$deb" "$root" || fail "dpkg -x could not unpack $deb"
 # The files, where a Debian system looks for them.
 expected=(usr/bin/screens
           usr/share/doc/screens/README.md
+          usr/share/doc/screens/changelog.gz
           usr/share/doc/screens/docs/content.md
           usr/share/screens/content.schema.json)
 if [[ $with_app == 1 ]]; then
