@@ -91,7 +91,11 @@ constexpr bool roles_complete() noexcept {
     }
     return true;
 }
+// GCC cannot compare function addresses in a constant expression under AddressSanitizer;
+// every other build checks the table.
+#ifndef __SANITIZE_ADDRESS__
 static_assert(roles_complete(), "a navigation class lacks its role, or its role does not fit the class");
+#endif
 
 } // namespace
 
