@@ -1,5 +1,5 @@
 // Content: writing the built-in content as JSON, reading that document back (parse, check
-// and bind), and the checker's whole-content warnings.
+// and bind), reading a document of 15 MB, and the checker's whole-content warnings.
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -8,6 +8,7 @@
 #include "content/default_content.hpp"
 #include "content/reader.hpp"
 #include "content/writer.hpp"
+#include "bench/workloads.hpp"
 
 namespace {
 
@@ -33,6 +34,21 @@ void content_read_builtin(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(text.size());
 }
 
+// Bytes a second over a large document: the parser's events go straight into the model.
+void content_read_15mb(benchmark::State& state) {
+    static const std::string text = bench::large_document(std::size_t{15} * 1000 * 1000);
+    for (auto _ : state) {
+        content::ReadResult read = content::read_content(text);
+        if (!read.content) {
+            state.SkipWithError("the large document does not read");
+            break;
+        }
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+
 void content_check_builtin(benchmark::State& state) {
     for (auto _ : state) {
         const std::vector<content::Diagnostic> found = content::check_content(content::default_content());
@@ -48,4 +64,5 @@ void content_check_builtin(benchmark::State& state) {
 
 BENCHMARK(content_write_builtin)->Unit(benchmark::kMillisecond);
 BENCHMARK(content_read_builtin)->Unit(benchmark::kMillisecond);
+BENCHMARK(content_read_15mb)->Unit(benchmark::kMillisecond);
 BENCHMARK(content_check_builtin)->Unit(benchmark::kMillisecond);

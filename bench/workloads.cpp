@@ -6,6 +6,7 @@
 
 #include "content/binder.hpp"
 #include "content/default_content.hpp"
+#include "content/writer.hpp"
 #include "navigation/catalogue.hpp"
 #include "navigation/loader_bases.hpp"
 
@@ -117,6 +118,19 @@ content::Content synthetic_content(std::size_t count, Carrying carrying) {
     const std::vector<content::Diagnostic> errors = content::bind(made);
     if (!errors.empty()) throw std::logic_error("synthetic content does not bind: " + content::format(errors.front(), "synthetic"));
     return made;
+}
+
+std::string large_document(std::size_t bytes) {
+    auto written = [](std::size_t per_screen) {
+        content::Content document;
+        for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
+            document.screens[std::string(entry.name)] = synthetic_objects(per_screen, Carrying::Controls);
+        }
+        return content::write_content(document);
+    };
+    constexpr std::size_t probe = 10;
+    const std::size_t probe_size = written(probe).size();
+    return written(std::max<std::size_t>(1, probe * bytes / probe_size));
 }
 
 std::size_t object_count(const std::vector<content::ObjectSpec>& objects) noexcept {

@@ -35,6 +35,10 @@ enum class Carrying : unsigned char {
 /// `other_screen` carrying only its `back`.
 [[nodiscard]] content::Content synthetic_content(std::size_t count, Carrying carrying);
 
+/// A content document of about `bytes` bytes, as write_content writes it: every screen of the
+/// catalogue with the same number of controls, as the built-in content makes them.
+[[nodiscard]] std::string large_document(std::size_t bytes);
+
 /// Objects on a screen of the content, children included.
 [[nodiscard]] std::size_t object_count(const std::vector<content::ObjectSpec>& objects) noexcept;
 
