@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cstdio>
 #include <initializer_list>
+#include <memory>
+#include <tuple>
 #include <set>
 #include <unordered_map>
 
@@ -61,53 +63,6 @@ std::string line_and_column(TextPosition at) {
     return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
 
-/// What the scan found: why the text is no document to parse (nesting too deep, or a byte that
-/// is no UTF-8), and where its first NUL byte is. The parser would take a NUL for the end of
-/// the text, so the scan ends there and the parser reads only the text before it.
-struct Scanned {
-    std::optional<std::string> problem;
-    std::size_t nul = std::string_view::npos;
-};
-
-Scanned scan(std::string_view text) {
-    TextPosition at;
-    std::size_t depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const Utf8 character = utf8_at(text, i);
-        if (!character.problem.empty()) return {line_and_column(at) + ": invalid UTF-8: " + character.problem};
-        const char c = text[i];
-        if (c == '\0') return {std::nullopt, i};
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                in_string = false;
-            }
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > max_nesting_depth) {
-                return {line_and_column(at) + ": lists and objects nest deeper than " +
-                        std::to_string(max_nesting_depth) + " levels; the document is not read"};
-            }
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-        if (c == '\n') {
-            ++at.line;
-            at.column = 1;
-        } else {
-            ++at.column;
-        }
-        i += character.length;
-    }
-    return {};
-}
-
 /// The line and column of a byte offset (the text before it is valid UTF-8).
 TextPosition position_of(std::string_view text, std::size_t offset) {
     TextPosition at;
@@ -122,6 +77,55 @@ TextPosition position_of(std::string_view text, std::size_t offset) {
     }
     return at;
 }
+
+/// What the scan found: why the text is no document to parse (nesting too deep, or a byte that
+/// is no UTF-8), and where its first NUL byte is. The parser would take a NUL for the end of
+/// the text, so the scan ends there and the parser reads only the text before it.
+struct Scanned {
+    std::optional<std::string> problem;
+    std::size_t nul = std::string_view::npos;
+};
+
+Scanned scan(std::string_view text) {
+    // Where a problem is, is counted only once there is one: the text before it is UTF-8.
+    std::size_t depth = 0;
+    bool in_string = false;
+    bool escaped = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            const Utf8 character = utf8_at(text, i);
+            if (!character.problem.empty()) {
+                return {line_and_column(position_of(text, i)) + ": invalid UTF-8: " + character.problem};
+            }
+            escaped = false;
+            i += character.length;
+            continue;
+        }
+        if (byte == 0) return {std::nullopt, i};
+        if (in_string) {
+            if (escaped) {
+                escaped = false;
+            } else if (byte == '\\') {
+                escaped = true;
+            } else if (byte == '"') {
+                in_string = false;
+            }
+        } else if (byte == '"') {
+            in_string = true;
+        } else if (byte == '[' || byte == '{') {
+            if (++depth > max_nesting_depth) {
+                return {line_and_column(position_of(text, i)) + ": lists and objects nest deeper than " +
+                        std::to_string(max_nesting_depth) + " levels; the document is not read"};
+            }
+        } else if ((byte == ']' || byte == '}') && depth > 0) {
+            --depth;
+        }
+        ++i;
+    }
+    return {};
+}
+
 
 // [SECTION] Parse
 
@@ -142,120 +146,12 @@ std::string parser_message(const std::string& what) {
     return escaped(message);
 }
 
-/// Builds the document from the parser's events. Objects keep their keys in document order
-/// and nothing is searched while building, so a large document costs no more than its size;
-/// a key given twice is reported, and its second value left out.
-class DocumentBuilder {
-public:
-    explicit DocumentBuilder(Json& root) : root_(root) {}
-
-    bool null() { return value(Json(nullptr)); }
-    bool boolean(bool v) { return value(Json(v)); }
-    bool number_integer(Json::number_integer_t v) { return value(Json(v)); }
-    bool number_unsigned(Json::number_unsigned_t v) { return value(Json(v)); }
-    bool number_float(Json::number_float_t v, const Json::string_t& /*text*/) { return value(Json(v)); }
-    bool string(Json::string_t& v) { return value(Json(std::move(v))); }
-    bool binary(Json::binary_t& v) { return value(Json::binary(std::move(v))); }
-    bool start_object(std::size_t /*size*/) { return open(Json::object()); }
-    bool start_array(std::size_t /*size*/) { return open(Json::array()); }
-    bool end_object() { return close(); }
-    bool end_array() { return close(); }
-
-    bool key(Json::string_t& name) {
-        Frame& top = frames_.back();
-        if (top.json == nullptr) return true;
-        const auto [it, added] = top.keys.try_emplace(name, top.keys.size());
-        if (!added) {
-            found_.push_back(error_at(top.place.key(name, it->second),
-                                      "the key " + in_quotes(name) + " is given twice in one object"));
-        }
-        top.key = std::move(name);
-        top.duplicate = !added;
-        return true;
-    }
-
-    bool parse_error(std::size_t position, const std::string& /*last_token*/, const nlohmann::detail::exception& e) {
-        error_position_ = position;
-        error_ = e.what();
-        return false;
-    }
-
-    /// The parser's message, when it stopped, and the bytes it had read by then.
-    [[nodiscard]] const std::optional<std::string>& error() const noexcept { return error_; }
-    [[nodiscard]] std::size_t error_position() const noexcept { return error_position_; }
-    [[nodiscard]] std::vector<Diagnostic> take_findings() { return std::move(found_); }
-
-private:
-    using Members = Json::object_t::Container;
-
-    struct Frame {
-        Json* json = nullptr; ///< nullptr inside a value that is left out
-        Place place;
-        std::unordered_map<std::string, std::size_t> keys; ///< each key's position, in an object
-        std::string key;                                   ///< the key whose value comes next
-        bool duplicate = false;
-    };
-
-    /// Where the next value goes, or nullptr when it is left out.
-    Json* slot() {
-        if (frames_.empty()) return &root_;
-        Frame& top = frames_.back();
-        if (top.json == nullptr) return nullptr;
-        if (top.json->is_array()) {
-            top.json->push_back(Json());
-            return &top.json->back();
-        }
-        if (top.duplicate) return nullptr;
-        // The key is known to be new: append it without the search that insertion would make.
-        auto& members = static_cast<Members&>(top.json->get_ref<Json::object_t&>());
-        members.emplace_back(top.key, Json());
-        return &members.back().second;
-    }
-
-    bool value(Json&& v) {
-        if (Json* at = slot()) *at = std::move(v);
-        return true;
-    }
-
-    bool open(Json&& container) {
-        Place place;
-        if (!frames_.empty() && frames_.back().json != nullptr) {
-            const Frame& top = frames_.back();
-            place = top.json->is_array() ? top.place.at(top.json->size()) : top.place.key(top.key, top.keys.at(top.key));
-        }
-        Json* at = slot();
-        if (at != nullptr) *at = std::move(container);
-        frames_.push_back(Frame{at, std::move(place), {}, {}, false});
-        return true;
-    }
-
-    bool close() {
-        frames_.pop_back();
-        return true;
-    }
-
-    Json& root_;
-    std::vector<Frame> frames_;
-    std::vector<Diagnostic> found_;
-    std::optional<std::string> error_;
-    std::size_t error_position_ = 0;
-};
-
 // [SECTION] Schema
 
-std::string described(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "a list";
-    case Json::value_t::string: {
-        const auto& text = value.get_ref<const std::string&>();
-        const std::string_view start = shortened(text);
-        return "the string " + json_literal(start) + (start.size() < text.size() ? "..." : "");
-    }
-    case Json::value_t::boolean: return value.get<bool>() ? "true" : "false";
-    case Json::value_t::null: return "null";
-    default: return "the number " + value.dump();
-    }
+/// What a string value is, for a message that says it is not what was expected.
+std::string described_string(std::string_view text) {
+    const std::string_view start = shortened(text);
+    return "the string " + json_literal(start) + (start.size() < text.size() ? "..." : "");
 }
 
 /// The edit distance, for suggesting a key that was meant.
@@ -307,34 +203,102 @@ std::optional<std::string> control_character_in(std::string_view text) {
 
 // [SECTION] Reading
 
-class Reader {
+/// Builds the content from the parser's events as they come, with no document in between:
+/// each value is checked against the format where it stands, and a value that is left out
+/// (the second of a key given twice) is skipped without a look. Findings are kept as the old
+/// two passes made them: the keys given twice first, then the format's, then the binder's,
+/// and sorted by place at the end.
+class ContentBuilder {
 public:
-    Reader(const Json& document, std::vector<Diagnostic> found) : document_(document), found_(std::move(found)) {}
+    explicit ContentBuilder(Content& content) : content_(content) {}
 
-    ReadResult run(const host::ClassRegistry& registry) {
-        Content content;
-        const bool bindable = read_root(content);
-        if (bindable) {
-            for (Diagnostic& diagnostic : bind(content, registry)) {
-                if (!tainted(diagnostic.place)) found_.push_back(std::move(diagnostic));
-            }
-        }
-        std::stable_sort(found_.begin(), found_.end(),
-                         [](const Diagnostic& a, const Diagnostic& b) { return a.place < b.place; });
-        ReadResult result;
-        result.diagnostics = std::move(found_);
-        if (result.diagnostics.empty()) result.content = std::move(content);
-        return result;
+    // The parser's events.
+    bool null() { return scalar(Scalar{"null"}); }
+    bool boolean(bool v) { return scalar(Scalar{v ? "true" : "false", nullptr, v, true}); }
+    bool number_integer(Json::number_integer_t v) { return number(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return number(Json(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t& /*text*/) { return number(Json(v)); }
+    bool string(Json::string_t& v) { return scalar(Scalar{{}, &v}); }
+    bool binary(Json::binary_t& /*v*/) { return scalar(Scalar{"binary data"}); }
+    bool start_object(std::size_t /*size*/) { return open(true); }
+    bool start_array(std::size_t /*size*/) { return open(false); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t& name);
+
+    bool parse_error(std::size_t position, const std::string& /*last_token*/, const nlohmann::detail::exception& e) {
+        error_position_ = position;
+        error_ = e.what();
+        return false;
     }
 
+    /// The parser's message, when it stopped, and the bytes it had read by then.
+    [[nodiscard]] const std::optional<std::string>& error() const noexcept { return error_; }
+    [[nodiscard]] std::size_t error_position() const noexcept { return error_position_; }
+
+    /// Binds what was read, when it can be, and gives every finding in document order.
+    [[nodiscard]] std::vector<Diagnostic> finish(const host::ClassRegistry& registry);
+
 private:
-    void fail(const Place& place, std::string message) { found_.push_back(error_at(place, std::move(message))); }
+    /// What a frame is: where in the format the values inside it stand.
+    enum class Kind : unsigned char {
+        Document,   ///< the root object
+        Screens,    ///< the object of screens
+        Objects,    ///< a screen's list of objects, or an object's children
+        Object,     ///< an object of a screen
+        Components, ///< an object's list of components
+        Component,  ///< a component
+        Bindings,   ///< 'activate' or 'onLongClick'
+        Opaque,     ///< a value of no use (the wrong type, an unknown key): only its keys are checked
+        Skipped,    ///< the value of a key given twice, left out unread
+    };
+
+    /// The key whose value comes next in an object.
+    enum class Field : unsigned char { None, Start, Screens, Schema, Name, Label, Components, Activate, Children,
+                                       Class, OnLongClick, DontDestroy, Unknown, Duplicate };
+
+    struct Frame {
+        Kind kind = Kind::Document;
+        bool is_object = false;
+        Field field = Field::None;
+        std::size_t count = 0;            ///< the items of a list, or the keys of an object, so far
+        std::vector<ObjectSpec>* objects = nullptr;
+        ObjectSpec* object = nullptr;
+        ComponentSpec* component = nullptr;
+        std::vector<Binding>* bindings = nullptr;
+        bool broken = false; ///< an object with a component that cannot be read, or such a component
+        std::optional<std::string> label{};
+        /// The position of each key that is no field of the format, or of any key in an opaque object.
+        std::unique_ptr<std::unordered_map<std::string, std::size_t>> other_keys{};
+    };
+
+    struct Scalar {
+        const char* shown = nullptr;   ///< how a message describes it, unless it is a string
+        Json::string_t* text = nullptr; ///< a string's text
+        bool truth = false;
+        bool is_boolean = false;
+        std::string number{};          ///< a number as a message shows it
+    };
+
+    [[nodiscard]] static std::string described(const Scalar& value) {
+        if (value.text != nullptr) return described_string(*value.text);
+        if (!value.number.empty()) return "the number " + value.number;
+        return value.shown;
+    }
+
+    bool number(const Json& v) {
+        Scalar value;
+        value.number = v.dump();
+        return scalar(value);
+    }
+
+    void fail(std::string message) { found_.push_back(error_at(place_, std::move(message))); }
+    void fail_at(const Place& place, std::string message) { found_.push_back(error_at(place, std::move(message))); }
 
     // A binder finding at a place whose fault is reported already is left out: exact places
     // for one value, subtrees for a value that stands in for something unreadable.
     void taint(const Place& place) { tainted_.insert(place); }
     void taint_below(const Place& place) { tainted_below_.insert(place); }
-
     [[nodiscard]] bool tainted(const Place& place) const {
         if (tainted_.contains(place)) return true;
         if (tainted_below_.empty()) return false;
@@ -344,252 +308,430 @@ private:
         return false;
     }
 
-    /// A string value, or an error that says why not.
-    std::optional<std::string> text(const Json& value, const Place& place, std::string_view what) {
-        if (!value.is_string()) {
-            fail(place, std::string(what) + " must be a string, not " + described(value));
-            return std::nullopt;
-        }
-        return value.get<std::string>();
+    /// A value begins: inside a list, its index is its place.
+    void begin_value() {
+        if (!frames_.empty() && !frames_.back().is_object) place_.push_index(frames_.back().count++);
     }
+    /// A value ends: its key or index leaves the place.
+    void end_value() {
+        if (!frames_.empty()) place_.pop();
+    }
+
+    bool scalar(const Scalar& value);
+    bool open(bool is_object);
+    bool close();
+    /// What a value that is not a container means where it stands.
+    void read_scalar(Frame& frame, const Scalar& value);
+    /// The frame that a container begins where it stands; errors for one of the wrong type.
+    Frame open_in(Frame* parent, bool is_object);
+    void close_object(Frame& frame);
 
     /// A string for a name: no NUL, no control characters.
-    std::optional<std::string> name_text(const Json& value, const Place& place, std::string_view what) {
-        std::optional<std::string> name = text(value, place, what);
-        if (!name) return std::nullopt;
-        if (auto problem = control_character_in(*name)) {
-            fail(place, std::string(what) + " " + json_literal(shortened(*name)) + " " + *problem);
+    std::optional<std::string> name_text(const Scalar& value, std::string_view what) {
+        if (value.text == nullptr) {
+            fail(std::string(what) + " must be a string, not " + described(value));
             return std::nullopt;
         }
-        return name;
+        if (auto problem = control_character_in(*value.text)) {
+            fail(std::string(what) + " " + json_literal(shortened(*value.text)) + " " + *problem);
+            return std::nullopt;
+        }
+        return std::move(*value.text);
     }
-
     /// Reads a name; one that cannot be read is reported, and kept from the binder.
-    bool read_name(const Json& value, const Place& place, std::string_view what, std::string& name) {
-        std::optional<std::string> read = name_text(value, place, what);
+    bool read_name(const Scalar& value, std::string_view what, std::string& name) {
+        std::optional<std::string> read = name_text(value, what);
         if (!read) {
-            taint(place);
+            taint(place_);
             return false;
         }
         name = std::move(*read);
         return true;
     }
+    void read_binding(const Scalar& value, std::vector<Binding>& bindings);
+    void taint_calls_to_unreadable(const ObjectSpec& object, const Place& place);
 
-    bool read_root(Content& content) {
-        const Place root;
-        if (!document_.is_object()) {
-            fail(root, "a content document is an object with the keys 'start' and 'screens', not " +
-                           described(document_));
-            return false;
-        }
-        content.keys.start = absent_key;
-        content.keys.screens = absent_key;
-        const Json* screens = nullptr;
-        std::optional<Place> screens_place;
-        std::size_t position = 0;
-        for (const auto& [key, value] : document_.items()) {
-            const Place place = root.key(key, position++);
-            if (key == "start") {
-                content.keys.start = static_cast<KeyPosition>(position - 1);
-                read_name(value, place, "the start screen", content.start);
-            } else if (key == "screens") {
-                content.keys.screens = static_cast<KeyPosition>(position - 1);
-                screens_place = place;
-                if (value.is_object()) {
-                    screens = &value;
-                } else {
-                    fail(place, "'screens' must be an object of screen name to list of objects, not " + described(value));
-                }
-            } else if (key == "$schema") {
-                // The schema that editors check the document against; the reader has its own.
-                if (!value.is_string()) fail(place, "'$schema' must be a string, the URI of a JSON Schema, not " + described(value));
-            } else {
-                fail(place, unknown_key(key, "a content document", {"start", "screens"}));
-            }
-        }
-        if (!screens_place) {
-            fail(root, "the key 'screens' is missing; a content document needs the screens it has");
-            return false;
-        }
-        if (screens == nullptr) return false;
-        position = 0;
-        for (const auto& [key, value] : screens->items()) {
-            content.keys.screen.emplace(key, static_cast<KeyPosition>(position));
-            const Place place = screens_place->key(key, position++);
-            if (auto problem = control_character_in(key)) {
-                fail(place, "the screen name " + json_literal(shortened(key)) + " " + *problem);
-                taint(place);
-            }
-            std::vector<ObjectSpec>& objects = content.screens[key];
-            if (!value.is_array()) {
-                fail(place, "a screen must be a list of objects, not " + described(value));
-                continue;
-            }
-            for (std::size_t i = 0; i < value.size(); ++i) objects.push_back(read_object(value[i], place.at(i)));
-        }
-        return true;
-    }
-
-    ObjectSpec read_object(const Json& value, const Place& place) {
-        ObjectSpec object;
-        if (!value.is_object()) {
-            fail(place, "an object on a screen must be a JSON object with a 'name', not " + described(value));
-            taint_below(place);
-            return object;
-        }
-        object.keys = ObjectKeys{absent_key, absent_key, absent_key, absent_key, absent_key};
-        const Json* label = nullptr;
-        Place label_place;
-        bool broken_component = false;
-        std::size_t position = 0;
-        for (const auto& [key, field] : value.items()) {
-            const auto here = static_cast<KeyPosition>(position);
-            const Place at = place.key(key, position++);
-            if (key == "name") {
-                object.keys.name = here;
-                read_name(field, at, "the object name", object.name);
-            } else if (key == "label") {
-                object.keys.label = here;
-                label = &field;
-                label_place = at;
-            } else if (key == "components") {
-                object.keys.components = here;
-                if (!list(field, at, "'components'")) continue;
-                object.components.reserve(field.size());
-                for (std::size_t i = 0; i < field.size(); ++i) {
-                    bool broken = false;
-                    object.components.push_back(read_component(field[i], at.at(i), broken));
-                    broken_component = broken_component || broken;
-                }
-            } else if (key == "activate") {
-                object.keys.activate = here;
-                if (!list(field, at, "'activate'")) continue;
-                for (std::size_t k = 0; k < field.size(); ++k) object.activate.push_back(read_binding(field[k], at.at(k)));
-            } else if (key == "children") {
-                object.keys.children = here;
-                if (!list(field, at, "'children'")) continue;
-                for (std::size_t i = 0; i < field.size(); ++i) {
-                    object.children.push_back(read_object(field[i], at.at(i)));
-                }
-            } else {
-                fail(at, unknown_key(key, "an object", {"name", "label", "components", "activate", "children"}));
-            }
-        }
-        if (object.keys.name == absent_key) {
-            fail(place, "the object has no 'name'; every object needs one");
-            taint(place.key("name", absent_key));
-        }
-        object.label = object.name;
-        if (label != nullptr) read_label(*label, label_place, object.label);
-        if (broken_component) taint_calls_to_unreadable(object, place);
-        return object;
-    }
-
-    // A call whose class matches no readable component of its object may be meant for the
-    // component that could not be read: the binder's "no such component" would only repeat that.
-    void taint_calls_to_unreadable(const ObjectSpec& object, const Place& place) {
-        auto unmatched = [&](const Binding& binding) {
-            return std::none_of(object.components.begin(), object.components.end(),
-                                [&](const ComponentSpec& c) { return c.class_name == binding.class_name; });
-        };
-        for (std::size_t i = 0; i < object.components.size(); ++i) {
-            const auto& on_long_click = object.components[i].on_long_click;
-            if (!on_long_click) continue;
-            const Place list = place.key("components", object.keys.components).at(i).key("onLongClick", object.components[i].keys.on_long_click);
-            for (std::size_t k = 0; k < on_long_click->size(); ++k) {
-                if (unmatched((*on_long_click)[k])) taint(list.at(k));
-            }
-        }
-        const Place activate = place.key("activate", object.keys.activate);
-        for (std::size_t k = 0; k < object.activate.size(); ++k) {
-            if (unmatched(object.activate[k])) taint(activate.at(k));
-        }
-    }
-
-    void read_label(const Json& value, const Place& place, std::string& label) {
-        std::optional<std::string> shown = name_text(value, place, "the label");
-        if (!shown) return;
-        if (shown->empty()) {
-            fail(place, "the label is empty; leave it out to show the object's name");
-            return;
-        }
-        label = std::move(*shown);
-    }
-
-    bool list(const Json& value, const Place& place, std::string_view what) {
-        if (value.is_array()) return true;
-        fail(place, std::string(what) + " must be a list, not " + described(value));
-        return false;
-    }
-
-    ComponentSpec read_component(const Json& value, const Place& place, bool& broken) {
-        ComponentSpec component;
-        if (!value.is_object()) {
-            fail(place, "a component must be a JSON object with a 'class', not " + described(value));
-            taint_below(place);
-            broken = true;
-            return component;
-        }
-        component.keys = ComponentKeys{absent_key, absent_key, absent_key};
-        std::size_t position = 0;
-        for (const auto& [key, field] : value.items()) {
-            const auto here = static_cast<KeyPosition>(position);
-            const Place at = place.key(key, position++);
-            if (key == "class") {
-                component.keys.class_name = here;
-                broken = !read_name(field, at, "the class name", component.class_name) || broken;
-            } else if (key == "onLongClick") {
-                // The setting stands even when its value is unreadable, so that the binder
-                // still says whether the class has it.
-                component.keys.on_long_click = here;
-                component.on_long_click.emplace();
-                if (!list(field, at, "'onLongClick'")) continue;
-                for (std::size_t k = 0; k < field.size(); ++k) {
-                    component.on_long_click->push_back(read_binding(field[k], at.at(k)));
-                }
-            } else if (key == "dontDestroy") {
-                component.keys.dont_destroy = here;
-                component.dont_destroy = false;
-                if (field.is_boolean()) {
-                    component.dont_destroy = field.get<bool>();
-                } else {
-                    fail(at, "'dontDestroy' must be true or false, not " + described(field));
-                }
-            } else {
-                fail(at, unknown_key(key, "a component", {"class", "onLongClick", "dontDestroy"}));
-            }
-        }
-        if (component.keys.class_name == absent_key) {
-            fail(place, "the component has no 'class'; every component needs one");
-            taint(place.key("class", absent_key));
-            broken = true;
-        }
-        return component;
-    }
-
-    Binding read_binding(const Json& value, const Place& place) {
-        Binding binding;
-        std::optional<std::string> call = name_text(value, place, "a binding");
-        if (!call) {
-            taint(place);
-            return binding;
-        }
-        const auto dot = call->find('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 == call->size()) {
-            fail(place, "the binding " + in_quotes(*call) + " must have the form \"Class.Operation\"");
-            taint(place);
-            return binding;
-        }
-        binding.class_name = call->substr(0, dot);
-        binding.operation = call->substr(dot + 1);
-        return binding;
-    }
-
-    const Json& document_;
-    std::vector<Diagnostic> found_;
+    Content& content_;
+    Place place_;
+    std::vector<Frame> frames_;
+    std::vector<Diagnostic> duplicates_; ///< keys given twice
+    std::vector<Diagnostic> found_;      ///< the format's findings
     std::set<Place> tainted_;
     std::set<Place> tainted_below_;
+    bool bindable_ = false;
+    bool has_screens_ = false;
+    std::optional<std::string> error_;
+    std::size_t error_position_ = 0;
 };
+
+bool ContentBuilder::key(Json::string_t& name) {
+    Frame& frame = frames_.back();
+    // The position among the object's keys that are not given twice.
+    const std::size_t position = frame.count;
+    auto first_time = [&](KeyPosition& known) {
+        if (known != absent_key) return false;
+        known = static_cast<KeyPosition>(position);
+        return true;
+    };
+    auto other = [&]() -> std::pair<std::size_t, bool> {
+        if (!frame.other_keys) frame.other_keys = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+        const auto [it, added] = frame.other_keys->try_emplace(name, position);
+        return {it->second, added};
+    };
+    Field field = Field::Unknown;
+    bool added = true;
+    std::size_t at = position;
+    switch (frame.kind) {
+    case Kind::Document:
+        if (name == "start") {
+            field = Field::Start;
+            added = first_time(content_.keys.start);
+            at = content_.keys.start;
+        } else if (name == "screens") {
+            field = Field::Screens;
+            added = first_time(content_.keys.screens);
+            at = content_.keys.screens;
+        } else {
+            field = name == "$schema" ? Field::Schema : Field::Unknown;
+            std::tie(at, added) = other();
+        }
+        break;
+    case Kind::Screens: {
+        const auto [it, is_new] = content_.keys.screen.try_emplace(name, static_cast<KeyPosition>(position));
+        field = Field::None;
+        added = is_new;
+        at = it->second;
+        break;
+    }
+    case Kind::Object: {
+        ObjectKeys& keys = frame.object->keys;
+        KeyPosition* known = nullptr;
+        if (name == "name") {
+            field = Field::Name, known = &keys.name;
+        } else if (name == "label") {
+            field = Field::Label, known = &keys.label;
+        } else if (name == "components") {
+            field = Field::Components, known = &keys.components;
+        } else if (name == "activate") {
+            field = Field::Activate, known = &keys.activate;
+        } else if (name == "children") {
+            field = Field::Children, known = &keys.children;
+        }
+        if (known != nullptr) {
+            added = first_time(*known);
+            at = *known;
+        } else {
+            std::tie(at, added) = other();
+        }
+        break;
+    }
+    case Kind::Component: {
+        ComponentKeys& keys = frame.component->keys;
+        KeyPosition* known = nullptr;
+        if (name == "class") {
+            field = Field::Class, known = &keys.class_name;
+        } else if (name == "onLongClick") {
+            field = Field::OnLongClick, known = &keys.on_long_click;
+        } else if (name == "dontDestroy") {
+            field = Field::DontDestroy, known = &keys.dont_destroy;
+        }
+        if (known != nullptr) {
+            added = first_time(*known);
+            at = *known;
+        } else {
+            std::tie(at, added) = other();
+        }
+        break;
+    }
+    case Kind::Opaque:
+        std::tie(at, added) = other();
+        break;
+    default: // keys of a skipped value are not looked at
+        place_.push_key(name, position);
+        frame.field = Field::Duplicate;
+        return true;
+    }
+    place_.push_key(name, at);
+    if (!added) {
+        duplicates_.push_back(error_at(place_, "the key " + in_quotes(name) + " is given twice in one object"));
+        frame.field = Field::Duplicate;
+        return true;
+    }
+    ++frame.count;
+    frame.field = field;
+    if (field == Field::Unknown) {
+        if (frame.kind == Kind::Document) fail(unknown_key(name, "a content document", {"start", "screens"}));
+        if (frame.kind == Kind::Object) {
+            fail(unknown_key(name, "an object", {"name", "label", "components", "activate", "children"}));
+        }
+        if (frame.kind == Kind::Component) fail(unknown_key(name, "a component", {"class", "onLongClick", "dontDestroy"}));
+    }
+    if (frame.kind == Kind::Screens) {
+        if (auto problem = control_character_in(name)) {
+            fail("the screen name " + json_literal(shortened(name)) + " " + *problem);
+            taint(place_);
+        }
+        frame.objects = &content_.screens[std::move(name)];
+    }
+    return true;
+}
+
+bool ContentBuilder::scalar(const Scalar& value) {
+    begin_value();
+    if (frames_.empty()) {
+        fail("a content document is an object with the keys 'start' and 'screens', not " + described(value));
+    } else {
+        read_scalar(frames_.back(), value);
+    }
+    end_value();
+    return true;
+}
+
+void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
+    switch (frame.kind) {
+    case Kind::Document:
+        if (frame.field == Field::Start) {
+            read_name(value, "the start screen", content_.start);
+        } else if (frame.field == Field::Screens) {
+            has_screens_ = true;
+            fail("'screens' must be an object of screen name to list of objects, not " + described(value));
+        } else if (frame.field == Field::Schema && value.text == nullptr) {
+            fail("'$schema' must be a string, the URI of a JSON Schema, not " + described(value));
+        }
+        break;
+    case Kind::Screens:
+        if (frame.field != Field::Duplicate) fail("a screen must be a list of objects, not " + described(value));
+        break;
+    case Kind::Objects:
+        fail("an object on a screen must be a JSON object with a 'name', not " + described(value));
+        taint_below(place_);
+        frame.objects->emplace_back();
+        break;
+    case Kind::Object: {
+        ObjectSpec& object = *frame.object;
+        switch (frame.field) {
+        case Field::Name: read_name(value, "the object name", object.name); break;
+        case Field::Label:
+            if (std::optional<std::string> shown = name_text(value, "the label")) {
+                if (shown->empty()) {
+                    fail("the label is empty; leave it out to show the object's name");
+                } else {
+                    frame.label = std::move(*shown);
+                }
+            }
+            break;
+        case Field::Components: fail("'components' must be a list, not " + described(value)); break;
+        case Field::Activate: fail("'activate' must be a list, not " + described(value)); break;
+        case Field::Children: fail("'children' must be a list, not " + described(value)); break;
+        default: break;
+        }
+        break;
+    }
+    case Kind::Components:
+        fail("a component must be a JSON object with a 'class', not " + described(value));
+        taint_below(place_);
+        frame.objects = nullptr;
+        frame.broken = true;
+        frames_[frames_.size() - 2].broken = true;
+        frame.component = nullptr;
+        // The component stands in its list, so that the positions of the others hold.
+        frames_[frames_.size() - 2].object->components.emplace_back();
+        break;
+    case Kind::Component: {
+        ComponentSpec& component = *frame.component;
+        switch (frame.field) {
+        case Field::Class:
+            if (!read_name(value, "the class name", component.class_name)) frame.broken = true;
+            break;
+        case Field::OnLongClick:
+            // The setting stands even when its value is unreadable, so that the binder still
+            // says whether the class has it.
+            component.on_long_click.emplace();
+            fail("'onLongClick' must be a list, not " + described(value));
+            break;
+        case Field::DontDestroy:
+            component.dont_destroy = value.is_boolean && value.truth;
+            if (!value.is_boolean) fail("'dontDestroy' must be true or false, not " + described(value));
+            break;
+        default: break;
+        }
+        break;
+    }
+    case Kind::Bindings: read_binding(value, *frame.bindings); break;
+    case Kind::Opaque:
+    case Kind::Skipped: break;
+    }
+}
+
+void ContentBuilder::read_binding(const Scalar& value, std::vector<Binding>& bindings) {
+    Binding& binding = bindings.emplace_back();
+    std::optional<std::string> call = name_text(value, "a binding");
+    if (!call) {
+        taint(place_);
+        return;
+    }
+    const auto dot = call->find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == call->size()) {
+        fail("the binding " + in_quotes(*call) + " must have the form \"Class.Operation\"");
+        taint(place_);
+        return;
+    }
+    binding.class_name.assign(*call, 0, dot);
+    binding.operation.assign(*call, dot + 1);
+}
+
+bool ContentBuilder::open(bool is_object) {
+    begin_value();
+    Frame* parent = frames_.empty() ? nullptr : &frames_.back();
+    Frame frame = open_in(parent, is_object);
+    frame.is_object = is_object;
+    frames_.push_back(std::move(frame));
+    return true;
+}
+
+ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
+    const char* shown = is_object ? "an object" : "a list";
+    Frame opaque{Kind::Opaque};
+    if (parent == nullptr) {
+        if (is_object) {
+            content_.keys.start = absent_key;
+            content_.keys.screens = absent_key;
+            return Frame{Kind::Document};
+        }
+        fail(std::string("a content document is an object with the keys 'start' and 'screens', not ") + shown);
+        return opaque;
+    }
+    if (parent->field == Field::Duplicate || parent->kind == Kind::Skipped) return Frame{Kind::Skipped};
+    Scalar container;
+    container.shown = shown;
+    switch (parent->kind) {
+    case Kind::Document:
+        if (parent->field == Field::Screens) {
+            has_screens_ = true;
+            if (is_object) {
+                bindable_ = true;
+                return Frame{Kind::Screens};
+            }
+        }
+        read_scalar(*parent, container);
+        return opaque;
+    case Kind::Screens:
+        if (!is_object) {
+            Frame screen{Kind::Objects};
+            screen.objects = parent->objects;
+            return screen;
+        }
+        read_scalar(*parent, container);
+        return opaque;
+    case Kind::Objects: {
+        if (!is_object) break;
+        Frame object{Kind::Object};
+        object.object = &parent->objects->emplace_back();
+        object.object->keys = ObjectKeys{absent_key, absent_key, absent_key, absent_key, absent_key};
+        return object;
+    }
+    case Kind::Object:
+        if (!is_object) {
+            ObjectSpec& object = *parent->object;
+            Frame list{parent->field == Field::Components ? Kind::Components : parent->field == Field::Activate ? Kind::Bindings : Kind::Objects};
+            switch (parent->field) {
+            case Field::Components: list.object = &object; return list;
+            case Field::Activate: list.bindings = &object.activate; return list;
+            case Field::Children: list.objects = &object.children; return list;
+            default: break;
+            }
+        }
+        read_scalar(*parent, container);
+        return opaque;
+    case Kind::Components: {
+        if (!is_object) break;
+        Frame component{Kind::Component};
+        component.component = &parent->object->components.emplace_back();
+        component.component->keys = ComponentKeys{absent_key, absent_key, absent_key};
+        return component;
+    }
+    case Kind::Component:
+        if (!is_object && parent->field == Field::OnLongClick) {
+            parent->component->on_long_click.emplace();
+            Frame list{Kind::Bindings};
+            list.bindings = &*parent->component->on_long_click;
+            return list;
+        }
+        read_scalar(*parent, container);
+        return opaque;
+    case Kind::Bindings:
+    case Kind::Opaque:
+    case Kind::Skipped: break;
+    }
+    read_scalar(*parent, container);
+    return opaque;
+}
+
+bool ContentBuilder::close() {
+    Frame& frame = frames_.back();
+    if (frame.kind == Kind::Object || frame.kind == Kind::Component || frame.kind == Kind::Document) close_object(frame);
+    frames_.pop_back();
+    end_value();
+    return true;
+}
+
+void ContentBuilder::close_object(Frame& frame) {
+    if (frame.kind == Kind::Document) {
+        if (!has_screens_) fail("the key 'screens' is missing; a content document needs the screens it has");
+        return;
+    }
+    if (frame.kind == Kind::Component) {
+        ComponentSpec& component = *frame.component;
+        if (component.keys.class_name == absent_key) {
+            fail("the component has no 'class'; every component needs one");
+            taint(place_.key("class", absent_key));
+            frame.broken = true;
+        }
+        // The object two frames up: its list of components is in between.
+        if (frame.broken) frames_[frames_.size() - 3].broken = true;
+        return;
+    }
+    ObjectSpec& object = *frame.object;
+    if (object.keys.name == absent_key) {
+        fail("the object has no 'name'; every object needs one");
+        taint(place_.key("name", absent_key));
+    }
+    object.label = frame.label ? std::move(*frame.label) : object.name;
+    if (frame.broken) taint_calls_to_unreadable(object, place_);
+}
+
+// A call whose class matches no readable component of its object may be meant for the
+// component that could not be read: the binder's "no such component" would only repeat that.
+void ContentBuilder::taint_calls_to_unreadable(const ObjectSpec& object, const Place& place) {
+    auto unmatched = [&](const Binding& binding) {
+        return std::none_of(object.components.begin(), object.components.end(),
+                            [&](const ComponentSpec& c) { return c.class_name == binding.class_name; });
+    };
+    for (std::size_t i = 0; i < object.components.size(); ++i) {
+        const ComponentSpec& component = object.components[i];
+        if (!component.on_long_click) continue;
+        const Place list = place.key("components", object.keys.components).at(i).key("onLongClick", component.keys.on_long_click);
+        for (std::size_t k = 0; k < component.on_long_click->size(); ++k) {
+            if (unmatched((*component.on_long_click)[k])) taint(list.at(k));
+        }
+    }
+    const Place activate = place.key("activate", object.keys.activate);
+    for (std::size_t k = 0; k < object.activate.size(); ++k) {
+        if (unmatched(object.activate[k])) taint(activate.at(k));
+    }
+}
+
+std::vector<Diagnostic> ContentBuilder::finish(const host::ClassRegistry& registry) {
+    std::vector<Diagnostic> all = std::move(duplicates_);
+    all.insert(all.end(), std::make_move_iterator(found_.begin()), std::make_move_iterator(found_.end()));
+    if (bindable_) {
+        for (Diagnostic& diagnostic : bind(content_, registry)) {
+            if (!tainted(diagnostic.place)) all.push_back(std::move(diagnostic));
+        }
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.place < b.place; });
+    return all;
+}
 
 } // namespace
 
@@ -598,8 +740,8 @@ ReadResult read_content(std::string_view text, const host::ClassRegistry& regist
     const Scanned scanned = scan(text);
     if (scanned.problem) return refused(*scanned.problem);
     const std::string_view parsed = text.substr(0, scanned.nul);
-    Json document;
-    DocumentBuilder builder(document);
+    Content content;
+    ContentBuilder builder(content);
     const bool complete = Json::sax_parse(parsed.begin(), parsed.end(), &builder) && !builder.error();
     // The parser counts the bytes it has read, the one at fault included; its end of input
     // before a NUL is the NUL's fault.
@@ -614,7 +756,10 @@ ReadResult read_content(std::string_view text, const host::ClassRegistry& regist
         return refused(line_and_column(position_of(text, offset)) + ": " +
                        parser_message(builder.error().value_or("the document is no JSON")));
     }
-    return Reader(document, builder.take_findings()).run(registry);
+    ReadResult result;
+    result.diagnostics = builder.finish(registry);
+    if (result.diagnostics.empty()) result.content = std::move(content);
+    return result;
 }
 
 ReadResult read_content_file(const std::string& path, const host::ClassRegistry& registry) {
