@@ -10,6 +10,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <deque>
 #include <initializer_list>
 #include <memory>
 #include <tuple>
@@ -262,7 +263,8 @@ private:
         bool is_object = false;
         Field field = Field::None;
         std::size_t count = 0;            ///< the items of a list, or the keys of an object, so far
-        std::vector<ObjectSpec>* objects = nullptr;
+        std::vector<ObjectSpec>* objects = nullptr; ///< where a list's objects are built
+        std::vector<ObjectSpec>* target = nullptr;  ///< where they go when the list ends
         ObjectSpec* object = nullptr;
         ComponentSpec* component = nullptr;
         std::vector<Binding>* bindings = nullptr;
@@ -325,6 +327,15 @@ private:
     /// The frame that a container begins where it stands; errors for one of the wrong type.
     Frame open_in(Frame* parent, bool is_object);
     void close_object(Frame& frame);
+    /// A list of objects, built where growing it moves nothing that is finished and moved
+    /// whole, at its end, into a vector of its exact size.
+    Frame objects_into(std::vector<ObjectSpec>* target) {
+        Frame list{Kind::Objects};
+        if (scratch_.size() == open_lists_) scratch_.emplace_back();
+        list.objects = &scratch_[open_lists_++];
+        list.target = target;
+        return list;
+    }
 
     /// A string for a name: no NUL, no control characters.
     std::optional<std::string> name_text(const Scalar& value, std::string_view what) {
@@ -354,6 +365,8 @@ private:
     Content& content_;
     Place place_;
     std::vector<Frame> frames_;
+    std::deque<std::vector<ObjectSpec>> scratch_; ///< one for each list of objects open
+    std::size_t open_lists_ = 0;
     std::vector<Diagnostic> duplicates_; ///< keys given twice
     std::vector<Diagnostic> found_;      ///< the format's findings
     std::set<Place> tainted_;
@@ -471,7 +484,7 @@ bool ContentBuilder::key(Json::string_t& name) {
             fail("the screen name " + json_literal(shortened(name)) + " " + *problem);
             taint(place_);
         }
-        frame.objects = &content_.screens[std::move(name)];
+        frame.target = &content_.screens[std::move(name)];
     }
     return true;
 }
@@ -530,7 +543,6 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
     case Kind::Components:
         fail("a component must be a JSON object with a 'class', not " + described(value));
         taint_below(place_);
-        frame.objects = nullptr;
         frame.broken = true;
         frames_[frames_.size() - 2].broken = true;
         frame.component = nullptr;
@@ -617,9 +629,7 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
         return opaque;
     case Kind::Screens:
         if (!is_object) {
-            Frame screen{Kind::Objects};
-            screen.objects = parent->objects;
-            return screen;
+            return objects_into(parent->target);
         }
         read_scalar(*parent, container);
         return opaque;
@@ -637,7 +647,7 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
             switch (parent->field) {
             case Field::Components: list.object = &object; return list;
             case Field::Activate: list.bindings = &object.activate; return list;
-            case Field::Children: list.objects = &object.children; return list;
+            case Field::Children: return objects_into(&object.children);
             default: break;
             }
         }
@@ -670,6 +680,11 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
 bool ContentBuilder::close() {
     Frame& frame = frames_.back();
     if (frame.kind == Kind::Object || frame.kind == Kind::Component || frame.kind == Kind::Document) close_object(frame);
+    if (frame.kind == Kind::Objects) {
+        frame.target->assign(std::make_move_iterator(frame.objects->begin()), std::make_move_iterator(frame.objects->end()));
+        frame.objects->clear();
+        --open_lists_;
+    }
     frames_.pop_back();
     end_value();
     return true;
