@@ -26,4 +26,8 @@ struct Diagnostic {
 
 [[nodiscard]] bool has_errors(const std::vector<Diagnostic>& diagnostics) noexcept;
 
+/// What `screens check` prints about a document, one line each: every finding as format()
+/// writes it, then the summary "FILE: N errors, M warnings".
+[[nodiscard]] std::vector<std::string> report(const std::vector<Diagnostic>& findings, std::string_view file);
+
 } // namespace content

@@ -37,10 +37,6 @@ Source source_of(const std::optional<std::string>& file, std::istream& in) {
     return Source{*file, content::read_content_file(*file)};
 }
 
-std::string counted(std::size_t n, std::string_view what) {
-    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
-}
-
 } // namespace
 
 int content_command(const Io& io) {
@@ -55,14 +51,8 @@ int check_command(const std::optional<std::string>& file, const Io& io) {
         std::vector<content::Diagnostic> warnings = content::check_content(*loaded);
         findings.insert(findings.end(), warnings.begin(), warnings.end());
     }
-    std::size_t errors = 0;
-    for (const content::Diagnostic& finding : findings) {
-        io.out << content::format(finding, source.label) << '\n';
-        errors += finding.severity == content::Severity::Error ? 1 : 0;
-    }
-    io.out << content::escaped(source.label) << ": " << counted(errors, "error") << ", "
-           << counted(findings.size() - errors, "warning") << '\n';
-    return errors > 0 ? exit_failure : exit_ok;
+    for (const std::string& line : content::report(findings, source.label)) io.out << line << '\n';
+    return content::has_errors(findings) ? exit_failure : exit_ok;
 }
 
 int graph_command(const GraphOptions& options, const Io& io) {

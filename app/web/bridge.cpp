@@ -51,10 +51,6 @@ Effect effect_of(const content::ObjectSpec& spec, const content::Binding& bindin
     return {};
 }
 
-std::string counted(std::size_t n, std::string_view what) {
-    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
-}
-
 } // namespace
 
 std::string_view to_string(ControlKind kind) noexcept {
@@ -88,17 +84,7 @@ Bridge::~Bridge() {
 
 std::vector<std::string> Bridge::load(std::string_view text, std::string_view file) {
     content::ReadResult read = content::read_content(text);
-    if (!read.content) {
-        std::vector<std::string> lines;
-        std::size_t errors = 0;
-        for (const content::Diagnostic& finding : read.diagnostics) {
-            lines.push_back(content::format(finding, file));
-            errors += finding.severity == content::Severity::Error ? 1 : 0;
-        }
-        lines.push_back(std::string(file) + ": " + counted(errors, "error") + ", " +
-                        counted(read.diagnostics.size() - errors, "warning"));
-        return lines;
-    }
+    if (!read.content) return content::report(read.diagnostics, file);
     runtime_.reset();
     stage_.reset();
     loaded_ = std::make_unique<content::Content>(std::move(*read.content));
