@@ -281,6 +281,9 @@ function releaseAll() {
 function onPointerDown(event) {
   const id = controlOf(event.target);
   if (id === null || (event.pointerType === 'mouse' && event.button !== 0)) return;
+  // No mouse events of the browser's own after it: they come once the frame may have drawn
+  // the next screen, and would move the focus (or a text selection) into it.
+  event.preventDefault();
   // A second press of a pointer that is down: its release was lost.
   if (pointers.has(event.pointerId)) letGo(pointers.get(event.pointerId), false, event.timeStamp);
   pointers.set(event.pointerId, id);
