@@ -457,12 +457,13 @@ void Runtime::collect_steppers(const Object& object) {
         const auto place = static_cast<std::uint32_t>(steppers_.size());
         const bool on_key = gate == &key_was_released_;
         const bool active = !on_key && *gate;
-        steppers_.push_back({component.get(), gate, on_key, active});
+        const StepTimer timer = component->step_timer();
+        steppers_.push_back({component.get(), gate, timer.sum, timer.limit, on_key, active});
         components_[component->id_.handle.index].step = place;
         if (on_key) {
             on_key_.push_back(place);
         } else if (active) {
-            active_.push_back(place);
+            active_.push_back(active_entry(place));
         }
     }
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
@@ -475,46 +476,71 @@ void Runtime::wake(const Component& component) {
     Stepper& stepper = steppers_[place];
     if (stepper.active || stepper.on_key || !*stepper.gate) return;
     stepper.active = true;
-    const auto at = std::lower_bound(active_.begin(), active_.end(), place);
+    const auto at = std::lower_bound(active_.begin(), active_.end(), place,
+                                     [](const Active& entry, std::uint32_t p) { return entry.place < p; });
     // Behind the component that is stepping: its turn in this frame is over, as it was when
     // every gate was read at its turn; the place the frame has reached moves up by one.
     if (stepping_ && place < current_) ++cursor_;
-    active_.insert(at, place);
+    active_.insert(at, active_entry(place));
+}
+
+bool Runtime::visit(std::uint32_t place, float frame_time, std::size_t& cursor) {
+    const Stepper& stepper = steppers_[place];
+    if (!*stepper.gate) return false;
+    if (stepper.sum != nullptr) {
+        // Summed here as the step would sum it, in single precision; the step is called once
+        // the sum has reached its limit. A component destroyed during the frame may still be
+        // summed (its memory lives until the operation ends); nothing reads that sum.
+        *stepper.sum += frame_time;
+        if (*stepper.sum < stepper.limit) return true;
+    }
+    if (stepper.component->alive_) step_at(place, cursor);
+    return true;
+}
+
+void Runtime::step_at(std::uint32_t place, std::size_t& cursor) {
+    // wake() may move the place the frame has reached: it reads and moves cursor_.
+    current_ = place;
+    cursor_ = cursor;
+    steppers_[place].component->step();
+    cursor = cursor_;
 }
 
 void Runtime::step_components() {
     stepping_ = true;
+    const float frame_time = frame_time_;
     // An idle component costs nothing: it is in neither list. A component destroyed during the
     // frame is still in memory until the frame's operation ends, gate and all.
     if (!key_was_released_ || on_key_.empty()) {
-        for (cursor_ = 0; cursor_ < active_.size(); ++cursor_) {
-            current_ = active_[cursor_];
-            const Stepper& stepper = steppers_[current_];
-            if (!*stepper.gate) {
+        // visit(), written out: this loop is what a frame of many holds costs.
+        for (std::size_t i = 0; i < active_.size(); ++i) {
+            const Active& entry = active_[i];
+            if (!*entry.gate) {
                 retire_ = true;
                 continue;
             }
-            if (stepper.component->alive_) stepper.component->step();
+            if (entry.sum != nullptr) {
+                *entry.sum += frame_time;
+                if (*entry.sum < entry.limit) continue;
+            }
+            const std::uint32_t place = entry.place; // a step may insert into active_
+            if (steppers_[place].component->alive_) step_at(place, i);
         }
     } else {
-        // The two lists merged, in step order.
+        // The two lists merged, in step order; `i` is the next place in active_.
         std::size_t key = 0;
-        cursor_ = 0;
+        std::size_t i = 0;
         while (true) {
-            const bool from_active = cursor_ < active_.size() && (key == on_key_.size() || active_[cursor_] < on_key_[key]);
+            const bool from_active = i < active_.size() && (key == on_key_.size() || active_[i].place < on_key_[key]);
+            std::uint32_t place = 0;
             if (from_active) {
-                current_ = active_[cursor_++];
+                place = active_[i++].place;
             } else if (key < on_key_.size()) {
-                current_ = on_key_[key++];
+                place = on_key_[key++];
             } else {
                 break;
             }
-            const Stepper& stepper = steppers_[current_];
-            if (!*stepper.gate) {
-                retire_ = retire_ || from_active;
-                continue;
-            }
-            if (stepper.component->alive_) stepper.component->step();
+            if (!visit(place, frame_time, i) && from_active) retire_ = true;
         }
     }
     stepping_ = false;
@@ -523,8 +549,8 @@ void Runtime::step_components() {
 void Runtime::retire_idle() noexcept {
     if (!retire_) return;
     retire_ = false;
-    const auto idle = [&](std::uint32_t place) {
-        Stepper& stepper = steppers_[place];
+    const auto idle = [&](const Active& entry) {
+        Stepper& stepper = steppers_[entry.place];
         if (*stepper.gate) return false;
         stepper.active = false;
         return true;
