@@ -81,13 +81,12 @@ constexpr bool rows_in_place() noexcept {
 }
 static_assert(rows_in_place());
 
-// Every row says what it does, and a hold loader is exactly a row whose hold can be read.
+// Every row says what it does. (Whether a row's accessors are there is tested, not asserted
+// here: the sanitizers' builds cannot compare a function's address at compile time.)
 constexpr bool roles_complete() noexcept {
     for (const host::ClassInfo& row : rows) {
         if (row.role == host::Role::None) return false;
-        if ((row.role == host::Role::Hold) != (row.hold_state != nullptr)) return false;
         if ((row.role == host::Role::Quit) != row.target.empty()) return false;
-        if (row.single_instance != (row.dont_destroy != nullptr)) return false;
     }
     return true;
 }

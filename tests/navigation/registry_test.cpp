@@ -91,6 +91,7 @@ TEST(Registry, EveryCatalogueEntryHasItsLoaderWhoseOperationOpensExactlyItsName)
         ASSERT_NE(op, nullptr);
         const bool hold = e.family == navigation::LoaderFamily::hold;
         EXPECT_EQ(cls->long_click != nullptr, hold);
+        EXPECT_EQ(cls->hold_state != nullptr, hold);
         EXPECT_EQ(cls->dont_destroy != nullptr, e.single_instance);
         EXPECT_EQ(cls->role, hold ? host::Role::Hold : host::Role::Tap);
         EXPECT_EQ(cls->target, e.name);
