@@ -280,6 +280,9 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
         ImGui::BeginChild("notice", ImVec2(0.0F, 0.0F), false,
                           ImGuiWindowFlags_NoNav | ImGuiWindowFlags_AlwaysUseWindowPadding |
                               ImGuiWindowFlags_NoScrollbar);
+        const ImVec2 at = ImGui::GetWindowPos();
+        const ImVec2 size = ImGui::GetWindowSize();
+        out.notice = Rect{at.x, at.y, size.x, size.y};
         wrapped_text(notice_head, text);
         wrapped_text(in.failed_link, text);
         out.copy_link = ImGui::Button("Copy link");

@@ -38,6 +38,7 @@ struct FrameOutput {
     std::vector<std::size_t> rows;   ///< for each of `drawn`, its button in the view, or npos
     float scroll = 0.0F;             ///< where the column is scrolled to now
     bool any_held = false;           ///< a button in sight shows a hold under way
+    Rect notice;                     ///< where the notice about a link is; empty when none
     bool close_notice = false;       ///< the notice's Close was clicked
     bool copy_link = false;          ///< the notice's Copy link was clicked
 };

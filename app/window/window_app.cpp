@@ -10,6 +10,7 @@
 #include "app/window/window_app.hpp"
 
 #include <SDL.h>
+#include <unistd.h>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -90,15 +91,32 @@ std::optional<content::Content> load_content(const std::string& path, std::ostre
 
 // [SECTION] Platform
 
+#if defined(__unix__) && !defined(__ANDROID__)
+// SDL hands a link to xdg-open in a process of its own and reports success once that process
+// has started, even when there is no xdg-open to run: that much is checked here first.
+bool link_opener_installed() {
+    const char* path = SDL_getenv("PATH");
+    for (std::string_view rest = path != nullptr ? path : ""; !rest.empty();) {
+        const std::size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        const std::string file = std::string(folder.empty() ? "." : folder) + "/xdg-open";
+        if (access(file.c_str(), X_OK) == 0) return true;
+    }
+    return false;
+}
+#else
+bool link_opener_installed() { return true; }
+#endif
+
 class SdlPlatform final : public Platform {
 public:
     void open_link(std::string_view link) override {
         const std::string url(link);
-        if (SDL_OpenURL(url.c_str()) != 0) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "the system could not open %s: %s", url.c_str(),
-                        SDL_GetError());
-            // The user tapped and nothing happened: the window says so, with the link.
-            failed_link_ = url;
+        if (!link_opener_installed()) {
+            failed(url, "no xdg-open is installed to hand it to");
+        } else if (SDL_OpenURL(url.c_str()) != 0) {
+            failed(url, SDL_GetError());
         }
     }
 
@@ -119,6 +137,12 @@ public:
     }
 
 private:
+    void failed(const std::string& url, const char* why) {
+        SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "the system could not open %s: %s", url.c_str(), why);
+        // The user tapped and nothing happened: the window says so, with the link.
+        failed_link_ = url;
+    }
+
     std::string failed_link_;
 };
 
@@ -473,18 +497,23 @@ private:
         scroll_ = drawn.scroll;
         if (drawn.copy_link) SDL_SetClipboardText(failed_link_.c_str());
         if (drawn.close_notice) failed_link_.clear();
-        if (print_layout_ && (new_screen || drawn.drawn != pointers_.layout())) report_layout(drawn);
+        if (print_layout_ && (new_screen || drawn.drawn != pointers_.layout() || drawn.notice != notice_)) {
+            report_layout(drawn);
+        }
+        notice_ = drawn.notice;
         pointers_.set_layout(std::move(drawn.drawn));
     }
 
     void report_layout(const FrameOutput& drawn) {
-        for (std::size_t i = 0; i < drawn.drawn.size(); ++i) {
-            const Rect& rect = drawn.drawn[i].rect;
-            const std::size_t row = drawn.rows[i];
-            const std::string_view name = row < view_.buttons.size() ? view_.buttons[row].name : "[back]";
+        const auto line = [&](std::string_view name, const Rect& rect) {
             err_ << "layout " << view_.title << ' ' << name << ' ' << std::lround(rect.x) << ' '
                  << std::lround(rect.y) << ' ' << std::lround(rect.width) << ' ' << std::lround(rect.height) << '\n';
+        };
+        for (std::size_t i = 0; i < drawn.drawn.size(); ++i) {
+            const std::size_t row = drawn.rows[i];
+            line(row < view_.buttons.size() ? view_.buttons[row].name : "[back]", drawn.drawn[i].rect);
         }
+        if (!drawn.notice.empty()) line("[notice]", drawn.notice);
         err_.flush();
     }
 
@@ -511,6 +540,7 @@ private:
     bool show_focus_ = false;
     bool alt_left_ = false;
     std::string failed_link_;
+    Rect notice_;
     bool any_held_ = false;
     bool running_ = true;
     bool foreground_ = true;

@@ -298,7 +298,9 @@ grep -q 'Quit' <(grep -v '^layout ' "$work/stderr") || fail "the log line Quit d
 # against the same text drawn by ImageMagick in the same font, both cut to the ink and set to
 # one size. Near misses (the question marks of a font without Cyrillic, one letter changed)
 # must compare worse, so the comparison is known to tell them apart.
-"$app" --trace --layout --scale 1 --content "$labels" >"$work/trace" 2>"$work/stderr" &
+# No xdg-open on its PATH: a link cannot be opened, and the window must say so.
+mkdir "$work/no-opener"
+PATH=$work/no-opener "$app" --trace --layout --scale 1 --content "$labels" >"$work/trace" 2>"$work/stderr" &
 app_pid=$!
 window=$(window_named main_menu)
 wait_for "main_menu in the trace" in_trace "screen main_menu"
@@ -330,14 +332,23 @@ for wrong in 'Leçons ? ?????' 'Leçons — Урокі' 'Lecons - Ypoki'; do
     fail "the label compares with '$wrong' ($distance) nearly as well as with the right text ($right)"
 done
 
+# [SECTION] A link that the system cannot open is shown in the window, with the link.
+press main_menu site 0.05
+wait_for "the link in the trace" grep -q " link https://" "$work/trace"
+wait_for "the notice about the link" has_layout main_menu "[notice]"
+sleep 0.3
+screenshot link-notice
+grep -q "could not open https://" "$work/stderr" || fail "the log does not say that the link could not be opened"
+
 # SDL's quit event, which closing the window sends (and which SDL makes of a SIGTERM), ends the
-# app with 0 as well; the program asked for nothing, so the trace has no quit.
+# app with 0 as well; the program asked for nothing else, so the trace has no quit.
 kill -TERM "$app_pid"
 status=0
 wait "$app_pid" || status=$?
 app_pid=
 ((status == 0)) || fail "screens-app ended with status $status on SDL's quit event"
-[[ $(cut -d' ' -f2- "$work/trace") == "screen main_menu" ]] || fail "the quit event left more than 'screen main_menu' in the trace"
+[[ $(cut -d' ' -f2- "$work/trace" | grep -v '^link ') == "screen main_menu" ]] ||
+  fail "the quit event left more than 'screen main_menu' and the link in the trace"
 
 echo "window_e2e: passed; screenshots in $artefacts:"
 ls "$artefacts"
