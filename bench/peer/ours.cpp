@@ -163,14 +163,13 @@ int changes(std::size_t k) {
     return 0;
 }
 
-// What a headless front end does before its first frame: the built-in content, its stage,
-// the runtime on its start screen, and one frame.
+// What `screens play` does before its first frame: the built-in content's stage, which makes
+// each screen as it is first opened, the runtime on its start screen, and one frame.
 int startup(Clock::time_point entered) {
-    const content::Content& builtin = content::default_content();
-    content::Stage stage(builtin);
+    content::Stage stage = content::Stage::built_in();
     host::Runtime host(&stage);
     host.keep_record(false);
-    host.start(builtin.start);
+    host.start(content::default_start);
     host.run_frame(bench::frame_time);
     std::printf("RESULT startup - 0 %.1f\n", nanoseconds(Clock::now() - entered));
     return 0;
