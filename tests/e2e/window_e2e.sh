@@ -350,5 +350,17 @@ app_pid=
 [[ $(cut -d' ' -f2- "$work/trace" | grep -v '^link ') == "screen main_menu" ]] ||
   fail "the quit event left more than 'screen main_menu' and the link in the trace"
 
+# [SECTION] --scale 2 draws everything twice the size: a button 96 pixels high, not 48.
+"$app" --layout --scale 2 >/dev/null 2>"$work/stderr" &
+app_pid=$!
+window=$(window_named main_menu)
+wait_for "the layout at scale 2" has_layout main_menu credits
+read -r _ _ _ height <<<"$(rect main_menu credits)"
+((height == 96)) || fail "at --scale 2 a button is $height pixels high, not 96"
+screenshot main_menu-scale-2
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+app_pid=
+
 echo "window_e2e: passed; screenshots in $artefacts:"
 ls "$artefacts"
