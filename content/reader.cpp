@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <deque>
 #include <initializer_list>
@@ -79,54 +83,80 @@ TextPosition position_of(std::string_view text, std::size_t offset) {
     return at;
 }
 
-/// What the scan found: why the text is no document to parse (nesting too deep, or a byte that
-/// is no UTF-8), and where its first NUL byte is. The parser would take a NUL for the end of
-/// the text, so the scan ends there and the parser reads only the text before it.
-struct Scanned {
-    std::optional<std::string> problem;
-    std::size_t nul = std::string_view::npos;
-};
-
-Scanned scan(std::string_view text) {
-    // Where a problem is, is counted only once there is one: the text before it is UTF-8.
-    std::size_t depth = 0;
-    bool in_string = false;
-    bool escaped = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80) {
-            const Utf8 character = utf8_at(text, i);
-            if (!character.problem.empty()) {
-                return {line_and_column(position_of(text, i)) + ": invalid UTF-8: " + character.problem};
+/// The scan of a text, given whole or in pieces: why it is no document to parse (nesting too
+/// deep, or a byte that is no UTF-8), and where its first NUL byte is. The parser would take
+/// a NUL for the end of the text, so the scan ends there, and an error of the parser at or
+/// after it is the NUL's.
+class Scan {
+public:
+    /// Scans the next piece of the text and gives how much of it was scanned: all of it but
+    /// the start of a character that the next piece ends (it comes again, first in that
+    /// piece), or less once a problem or a NUL is found.
+    std::size_t feed(std::string_view piece, bool last) {
+        std::size_t i = 0;
+        while (i < piece.size() && !done()) {
+            const auto byte = static_cast<unsigned char>(piece[i]);
+            if (byte >= 0x80) {
+                const Utf8 character = utf8_at(piece, i);
+                if (!character.problem.empty() && !last && i + 4 > piece.size()) break; // cut by the piece
+                if (!character.problem.empty()) {
+                    fail(offset_ + i, "invalid UTF-8: " + character.problem);
+                    break;
+                }
+                escaped_ = false;
+                i += character.length;
+                continue;
             }
-            escaped = false;
-            i += character.length;
-            continue;
-        }
-        if (byte == 0) return {std::nullopt, i};
-        if (in_string) {
-            if (escaped) {
-                escaped = false;
-            } else if (byte == '\\') {
-                escaped = true;
+            if (byte == 0) {
+                nul_ = offset_ + i;
+                break;
+            }
+            if (in_string_) {
+                if (escaped_) {
+                    escaped_ = false;
+                } else if (byte == '\\') {
+                    escaped_ = true;
+                } else if (byte == '"') {
+                    in_string_ = false;
+                }
             } else if (byte == '"') {
-                in_string = false;
+                in_string_ = true;
+            } else if (byte == '[' || byte == '{') {
+                if (++depth_ > max_nesting_depth) {
+                    fail(offset_ + i, "lists and objects nest deeper than " + std::to_string(max_nesting_depth) +
+                                          " levels; the document is not read");
+                    break;
+                }
+            } else if ((byte == ']' || byte == '}') && depth_ > 0) {
+                --depth_;
             }
-        } else if (byte == '"') {
-            in_string = true;
-        } else if (byte == '[' || byte == '{') {
-            if (++depth > max_nesting_depth) {
-                return {line_and_column(position_of(text, i)) + ": lists and objects nest deeper than " +
-                        std::to_string(max_nesting_depth) + " levels; the document is not read"};
-            }
-        } else if ((byte == ']' || byte == '}') && depth > 0) {
-            --depth;
+            ++i;
         }
-        ++i;
+        offset_ += i;
+        return i;
     }
-    return {};
-}
 
+    [[nodiscard]] bool done() const noexcept { return problem_ || nul_ != std::string_view::npos; }
+    /// What is wrong, without its place, and the byte where it is.
+    [[nodiscard]] const std::optional<std::string>& problem() const noexcept { return problem_; }
+    [[nodiscard]] std::size_t problem_at() const noexcept { return problem_at_; }
+    /// The first NUL byte, or npos.
+    [[nodiscard]] std::size_t nul() const noexcept { return nul_; }
+
+private:
+    void fail(std::size_t at, std::string message) {
+        problem_ = std::move(message);
+        problem_at_ = at;
+    }
+
+    std::size_t offset_ = 0;
+    std::size_t depth_ = 0;
+    bool in_string_ = false;
+    bool escaped_ = false;
+    std::optional<std::string> problem_;
+    std::size_t problem_at_ = 0;
+    std::size_t nul_ = std::string_view::npos;
+};
 
 // [SECTION] Parse
 
@@ -748,27 +778,22 @@ std::vector<Diagnostic> ContentBuilder::finish(const host::ClassRegistry& regist
     return all;
 }
 
-} // namespace
-
-ReadResult read_content(std::string_view text, const host::ClassRegistry& registry) {
-    if (text.size() > max_document_size) return refused(too_large(text.size(), document_limit));
-    const Scanned scanned = scan(text);
-    if (scanned.problem) return refused(*scanned.problem);
-    const std::string_view parsed = text.substr(0, scanned.nul);
-    Content content;
-    ContentBuilder builder(content);
-    const bool complete = Json::sax_parse(parsed.begin(), parsed.end(), &builder) && !builder.error();
+/// The outcome of the parse, once the scan found nothing that stops it. `position_of_byte`
+/// gives the line and column of a byte (the text before it is UTF-8).
+template <class PositionOf>
+ReadResult parsed(bool complete, ContentBuilder& builder, Content& content, std::size_t nul,
+                  PositionOf position_of_byte, const host::ClassRegistry& registry) {
     // The parser counts the bytes it has read, the one at fault included; its end of input
-    // before a NUL is the NUL's fault.
+    // at a NUL is the NUL's fault.
     const std::size_t position = builder.error_position();
     const std::size_t offset = position > 0 ? position - 1 : 0;
-    if (scanned.nul != std::string_view::npos && (complete || offset >= parsed.size())) {
-        return refused(line_and_column(position_of(text, scanned.nul)) +
+    if (nul != std::string_view::npos && (complete || offset >= nul)) {
+        return refused(line_and_column(position_of_byte(nul)) +
                        ": syntax error: a NUL byte (0x00), which JSON text never holds; a string may hold "
                        "one written as \\u0000");
     }
     if (!complete) {
-        return refused(line_and_column(position_of(text, offset)) + ": " +
+        return refused(line_and_column(position_of_byte(offset)) + ": " +
                        parser_message(builder.error().value_or("the document is no JSON")));
     }
     ReadResult result;
@@ -777,10 +802,76 @@ ReadResult read_content(std::string_view text, const host::ClassRegistry& regist
     return result;
 }
 
+} // namespace
+
+ReadResult read_content(std::string_view text, const host::ClassRegistry& registry) {
+    if (text.size() > max_document_size) return refused(too_large(text.size(), document_limit));
+    auto position_of_byte = [&](std::size_t offset) { return position_of(text, offset); };
+    Scan scan;
+    scan.feed(text, true);
+    if (scan.problem()) return refused(line_and_column(position_of_byte(scan.problem_at())) + ": " + *scan.problem());
+    const std::string_view before_nul = text.substr(0, scan.nul());
+    Content content;
+    ContentBuilder builder(content);
+    const bool complete = Json::sax_parse(before_nul.begin(), before_nul.end(), &builder) && !builder.error();
+    return parsed(complete, builder, content, scan.nul(), position_of_byte, registry);
+}
+
 ReadResult read_content_file(const std::string& path, const host::ClassRegistry& registry) {
-    TextRead read = read_text_file(path, document_limit);
-    if (!read.text) return refused(std::move(read.error));
-    return read_content(*read.text, registry);
+    // A regular file is read twice, a piece at a time, so that its text is never held whole:
+    // once for the scan, once for the parser. Anything else is read whole, as a stream is.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    std::ifstream file;
+    if (fs::is_regular_file(path, error)) file.open(path, std::ios::binary);
+    const auto size = file.is_open() ? fs::file_size(path, error) : 0;
+    if (!file.is_open() || error || size > max_document_size) {
+        TextRead read = read_text_file(path, document_limit);
+        if (!read.text) return refused(std::move(read.error));
+        return read_content(*read.text, registry);
+    }
+    // The line and column of a byte, from the text before it, read again: only for a message.
+    auto position_of_byte = [&](std::size_t offset) {
+        std::ifstream again(path, std::ios::binary);
+        std::string before(offset, '\0');
+        again.read(before.data(), static_cast<std::streamsize>(offset));
+        before.resize(static_cast<std::size_t>(again.gcount()));
+        return position_of(before, offset);
+    };
+    Scan scan;
+    std::vector<char> piece(std::size_t{64} * 1024);
+    std::size_t kept = 0; // the start of a character from the piece before
+    std::size_t total = 0;
+    errno = 0;
+    while (!scan.done()) {
+        file.read(piece.data() + kept, static_cast<std::streamsize>(piece.size() - kept));
+        const auto got = static_cast<std::size_t>(file.gcount());
+        total += got;
+        const bool last = got == 0 || !file;
+        const std::size_t length = kept + got;
+        const std::size_t scanned = scan.feed(std::string_view(piece.data(), length), last);
+        kept = length - scanned;
+        if (last || total > max_document_size) break;
+        std::copy(piece.begin() + static_cast<std::ptrdiff_t>(scanned), piece.begin() + static_cast<std::ptrdiff_t>(length),
+                  piece.begin());
+    }
+    if (file.bad()) {
+        return refused(std::string("the document cannot be read: ") + (errno != 0 ? std::strerror(errno) : "a read failed"));
+    }
+    if (total > max_document_size) {
+        TextRead read = read_text_file(path, document_limit); // says so as for any file that grew
+        return refused(read.text ? too_large(total, document_limit) : std::move(read.error));
+    }
+    if (scan.problem()) return refused(line_and_column(position_of_byte(scan.problem_at())) + ": " + *scan.problem());
+    file.clear();
+    file.seekg(0);
+    Content content;
+    ContentBuilder builder(content);
+    const bool complete = Json::sax_parse(file, &builder) && !builder.error();
+    if (file.bad()) {
+        return refused(std::string("the document cannot be read: ") + (errno != 0 ? std::strerror(errno) : "a read failed"));
+    }
+    return parsed(complete, builder, content, scan.nul(), position_of_byte, registry);
 }
 
 ReadResult read_content_stream(std::istream& in, const host::ClassRegistry& registry) {

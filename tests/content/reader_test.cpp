@@ -243,6 +243,34 @@ TEST(Reader, ASchemaKeyIsAcceptedAndIgnored) {
     EXPECT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
 }
 
+TEST(Reader, AFileReadInPiecesGivesWhatItsTextGives) {
+    // A file is scanned and parsed a piece of 64 KiB at a time: characters, faults and NUL
+    // bytes on either side of a piece's end are found where they are.
+    const std::string label_start = R"({"screens": {"main_menu": [{"name": "exit", "components": [{"class": "Exit"}], "label": ")";
+    std::string accents;
+    while (label_start.size() + accents.size() < 70'000) accents += "\xC3\xA9\xE2\x82\xAC";
+    const std::string whole = label_start + accents + R"("}]}})";
+    const std::size_t boundary = 65'536;
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"a document whose characters cross the end of a piece", whole},
+        {"a syntax error after the first piece", whole.substr(0, whole.size() - 1) + "x"},
+        {"a NUL after the first piece", whole.substr(0, boundary + 7) + std::string(1, '\0') + whole.substr(boundary + 8)},
+        {"a lone continuation byte at the end of a piece", whole.substr(0, boundary) + "\x80" + whole.substr(boundary + 1)},
+        {"a character cut short at the end of the file", whole + "\xE2\x82"},
+    };
+    const auto path = std::filesystem::temp_directory_path() / ("screens-" + std::to_string(::getpid()) + "-pieces.json");
+    for (const auto& [what, text] : rows) {
+        SCOPED_TRACE(what);
+        std::ofstream(path, std::ios::binary) << text;
+        const content::ReadResult from_text = read_content(text);
+        const content::ReadResult from_file = content::read_content_file(path.string());
+        EXPECT_EQ(paths_of(from_file.diagnostics), paths_of(from_text.diagnostics));
+        EXPECT_EQ(from_file.content.has_value(), from_text.content.has_value());
+        EXPECT_EQ(from_text.content.has_value(), text == whole) << paths_of(from_text.diagnostics);
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(Reader, MissingOrUnreadableFileIsOneErrorNamingIt) {
     const std::string missing = (std::filesystem::temp_directory_path() / "screens-no-such-content.json").string();
     const content::ReadResult result = content::read_content_file(missing);
