@@ -45,7 +45,7 @@ std::optional<std::vector<T>> parsed(const std::vector<std::string>& texts, Pars
         const std::optional<T> value = parse(text);
         if (!value) {
             (void)usage_error(err, "list",
-                              "bad value '" + printable(text) + "' for " + std::string(option) + "; it is " +
+                              "bad value " + content::in_quotes(text) + " for " + std::string(option) + "; it is " +
                                   std::string(values));
             return std::nullopt;
         }
@@ -78,7 +78,7 @@ int list_command(const ListOptions& options, std::ostream& out, std::ostream& er
 int show_command(std::string_view name, std::ostream& out, std::ostream& err) {
     const navigation::ScreenEntry* e = navigation::lookup(name);
     if (e == nullptr) {
-        err << "screens show: '" << printable(name) << "' is no screen name of the catalogue\n";
+        err << "screens show: " << content::in_quotes(name) << " is no screen name of the catalogue\n";
         return exit_failure;
     }
     out << "name: " << e->name << '\n'

@@ -110,8 +110,8 @@ std::optional<std::string> leftover(const CLI::App& app) {
             separator = true;
             continue;
         }
-        if (arg.size() > 1 && arg.starts_with('-')) return "unknown option '" + printable(arg) + "'";
-        return "unexpected argument '" + printable(arg) + "'";
+        if (arg.size() > 1 && arg.starts_with('-')) return "unknown option " + content::in_quotes(arg);
+        return "unexpected argument " + content::in_quotes(arg);
     }
     return std::nullopt;
 }
@@ -123,7 +123,7 @@ std::string message_of(const CLI::ParseError& error) {
         return text.substr(0, text.find(':')) + " is given twice";
     if (error.get_name() == "ArgumentMismatch" && text.find("missing") != std::string::npos)
         return text.substr(0, text.find(':')) + " needs a value";
-    return printable(text);
+    return content::escaped(text);
 }
 
 } // namespace
@@ -175,7 +175,7 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     if (command == nullptr) {
         if (const std::optional<std::string> extra = leftover(app)) {
             if (extra->starts_with("unexpected argument"))
-                return usage_error(err, "", "unknown command '" + printable(app.remaining().front()) + "'");
+                return usage_error(err, "", "unknown command " + content::in_quotes(app.remaining().front()));
             return usage_error(err, "", *extra);
         }
         return usage_error(err, "", "no command given");

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/cli/cli.hpp"
+#include "content/escape.hpp" // content::escaped and in_quotes: how a message shows outside text
 
 namespace app::cli {
 
@@ -20,9 +21,5 @@ struct Io {
 
 /// Prints "screens COMMAND: message" and where to find the usage to err; gives exit_usage.
 int usage_error(std::ostream& err, std::string_view command, std::string_view message);
-
-/// The text with bytes outside printable ASCII shown as \xNN, safe to print in a message.
-[[nodiscard]] std::string printable(std::string_view text);
-
 
 } // namespace app::cli

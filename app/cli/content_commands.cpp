@@ -63,7 +63,7 @@ int graph_command(const GraphOptions& options, const Io& io) {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc{} || end != text.data() + text.size())
             return usage_error(io.err, "graph",
-                               "bad value '" + printable(text) + "' for --depth; it is a whole number of moves");
+                               "bad value " + content::in_quotes(text) + " for --depth; it is a whole number of moves");
         depth = value;
     }
     const Source source = source_of(options.file, io.in);
@@ -79,7 +79,7 @@ int graph_command(const GraphOptions& options, const Io& io) {
     }
     const std::optional<std::string> part = content::write_dot(*loaded, *options.from, depth);
     if (!part) {
-        io.err << "screens graph: --from: the content has no screen '" << printable(*options.from) << "'\n";
+        io.err << "screens graph: --from: the content has no screen " << content::in_quotes(*options.from) << '\n';
         return exit_usage;
     }
     io.out << *part;

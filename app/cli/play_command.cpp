@@ -196,7 +196,7 @@ int play_command(const PlayOptions& options, const Io& io) {
     float frame_time = play::default_frame_time;
     if (options.frame_time) {
         const play::Seconds seconds = play::parse_seconds(*options.frame_time);
-        if (!seconds.value) return usage_error(io.err, "play", "--dt: " + printable(seconds.error));
+        if (!seconds.value) return usage_error(io.err, "play", "--dt: " + seconds.error);
         frame_time = *seconds.value;
     }
 
@@ -212,7 +212,7 @@ int play_command(const PlayOptions& options, const Io& io) {
     }
     const std::string start = options.start.value_or(content != nullptr ? content->start : std::string(content::default_start));
     if (content != nullptr ? !content->screens.contains(start) : !content::is_default_screen(start)) {
-        io.err << "screens play: --start: the content has no screen '" << printable(start) << "'\n";
+        io.err << "screens play: --start: the content has no screen " << content::in_quotes(start) << '\n';
         return exit_usage;
     }
 
@@ -227,7 +227,7 @@ int play_command(const PlayOptions& options, const Io& io) {
     }
 
     // The whole script is read and parsed before anything runs: a script runs whole or not at all.
-    const std::string name = from_stdin ? std::string(stdin_name) : printable(*options.script);
+    const std::string name = from_stdin ? std::string(stdin_name) : content::escaped(*options.script);
     const content::TextRead input = from_stdin ? content::read_text_stream(io.in, script_limit)
                                                : content::read_text_file(*options.script, script_limit);
     if (!input.text) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ostream>
 
+#include "content/escape.hpp"
 #include "navigation/loader_bases.hpp"
 
 namespace app::play {
@@ -38,7 +39,7 @@ std::optional<host::ObjectId> Player::find(std::string_view name) const {
 }
 
 PlayError Player::no_control(const Command& command) const {
-    return PlayError{command.line, "'" + command.name + "' is no control of screen " + std::string(screen())};
+    return PlayError{command.line, content::in_quotes(command.name) + " is no control of screen " + std::string(screen())};
 }
 
 bool Player::trace_failed() const { return !out_; }
@@ -86,7 +87,7 @@ std::optional<PlayError> Player::run(const Command& command) {
     case CommandKind::Expect:
         if (screen() == command.name) return std::nullopt;
         return PlayError{command.line,
-                         "expected screen " + command.name + ", but the screen is " + std::string(screen())};
+                         "expected screen " + content::escaped(command.name) + ", but the screen is " + std::string(screen())};
     case CommandKind::Press:
     case CommandKind::Tap:
     case CommandKind::Hold:
@@ -125,7 +126,7 @@ ScriptRun run_script(Player& player, std::span<const Command> commands) {
     for (const Command& command : commands) {
         if (player.quit()) {
             if (command.kind == CommandKind::Expect) {
-                run.error = PlayError{command.line, "expected screen " + command.name + ", but the app quit at frame " +
+                run.error = PlayError{command.line, "expected screen " + content::escaped(command.name) + ", but the app quit at frame " +
                                                         std::to_string(player.frame())};
                 return run;
             }

@@ -1,6 +1,8 @@
 // Parsing play scripts: words, commands, seconds and frame counts.
 #include "app/play/script.hpp"
 
+#include "content/escape.hpp"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -19,7 +21,8 @@ std::string shown(float value) {
     return error == std::errc{} ? std::string(text.data(), end) : std::string("?");
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+/// A word of the script in a message: a word may be as long as its line, a message stays short.
+std::string quoted(std::string_view text) { return content::in_quotes(text); }
 
 // [SECTION] Seconds
 
@@ -144,7 +147,7 @@ struct Words {
 };
 
 /// The words of a line, up to a word that starts with '#', which comments out the rest.
-/// Outside comments a line is printable ASCII, so every word can be quoted in a message as is.
+/// Outside comments a line is printable ASCII.
 Words split(std::string_view text) {
     Words found;
     std::size_t i = 0;

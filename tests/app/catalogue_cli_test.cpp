@@ -146,10 +146,12 @@ TEST(ShowCommand, NonNamePrintsOneLineNamingItAndReturnsOne) {
         {" lts", " lts"},
         {"devemail", "devemail"},
         {"", "''"},
-        {"l\xc3\xa9ts", "l\\xC3\\xA9ts"},
+        {"l\xc3\xa9ts", "l\xc3\xa9ts"},
+        {"l\xe9ts", "l\\xE9ts"},
+        {"lts\xe2\x80\xae", "lts\\u202E"},
         {std::string("lts\0x", 5), "lts\\x00x"},
         {"lts\nforged line", "lts\\x0Aforged line"},
-        {std::string(100000, 'a'), std::string(100000, 'a')},
+        {std::string(100000, 'a'), std::string(256, 'a') + "...[100000 bytes]"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shown.substr(0, 40));

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -112,12 +114,21 @@ inline pid_t start_screens(const std::vector<std::string>& args, const Descripto
     return pid;
 }
 
-/// Waits for a run started by start_screens and collects what it wrote.
-inline ProcessResult wait_for_screens(pid_t pid, const ScratchDir& dir, int* signal = nullptr) {
+/// Waits for a run started by start_screens and collects what it wrote. A run still going
+/// after `limit` seconds is killed, and fails the test.
+inline ProcessResult wait_for_screens(pid_t pid, const ScratchDir& dir, int* signal = nullptr, int limit = 120) {
     ProcessResult run;
     if (pid < 0) return run;
     int wait_status = 0;
-    waitpid(pid, &wait_status, 0);
+    for (int waited = 0; waitpid(pid, &wait_status, WNOHANG) == 0; ++waited) {
+        if (waited == limit * 100) {
+            ADD_FAILURE() << "screens still runs after " << limit << " s; killed";
+            kill(pid, SIGKILL);
+            waitpid(pid, &wait_status, 0);
+            break;
+        }
+        usleep(10000);
+    }
     if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
     if (signal != nullptr) *signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     run.out = dir.read("stdout");
@@ -171,9 +182,10 @@ public:
     }
     [[nodiscard]] std::string path() const { return ptsname(master_); }
 
-    /// Reads what the program shows until `text` has appeared (or five seconds went by).
+    /// Reads what the program shows until `text` has appeared (or thirty seconds went by: a
+    /// busy machine may be slow to start a program).
     bool wait_for(std::string_view text) {
-        for (int waited = 0; shown_.find(text, seen_) == std::string::npos && waited < 500; ++waited) {
+        for (int waited = 0; shown_.find(text, seen_) == std::string::npos && waited < 3000; ++waited) {
             pollfd ready{master_, POLLIN, 0};
             if (poll(&ready, 1, 10) > 0) {
                 char buffer[4096];
@@ -186,6 +198,16 @@ public:
         if (at == std::string::npos) return false;
         seen_ = at + text.size();
         return true;
+    }
+    /// Waits until the program reads the terminal key by key (libedit's raw mode): keys typed
+    /// while it is still in line mode would reach it as a line (and Ctrl-D could be lost).
+    bool wait_for_key_mode() const {
+        for (int waited = 0; waited < 3000; ++waited) {
+            termios mode{};
+            if (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) == 0) return true;
+            usleep(10000);
+        }
+        return false;
     }
     void type(std::string_view keys) {
         EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -207,13 +229,17 @@ inline ProcessResult type_into_screens(const std::vector<std::string>& args, con
     Terminal terminal;
     const pid_t pid = start_screens(
         args, Descriptors{.stdin_path = terminal.path(), .stderr_path = terminal.path(), .environment = environment}, dir);
-    for (const std::string& group : keys) {
+    auto at_prompt = [&] {
         EXPECT_TRUE(terminal.wait_for("\n> ")) << terminal.shown(); // a new prompt, not one redrawn
+        EXPECT_TRUE(terminal.wait_for_key_mode());
+    };
+    for (const std::string& group : keys) {
+        at_prompt();
         terminal.type(group);
     }
-    EXPECT_TRUE(terminal.wait_for("\n> ")) << terminal.shown();
+    at_prompt();
     terminal.type("\x04");
-    ProcessResult run = wait_for_screens(pid, dir);
+    ProcessResult run = wait_for_screens(pid, dir, nullptr, 30);
     (void)terminal.wait_for("\n");
     run.err = terminal.shown();
     return run;
