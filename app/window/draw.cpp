@@ -151,7 +151,7 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
     const float corner = rounding * scale_;
     const float ring = std::max(1.0F, std::round(focus_ring * scale_));
     const bool has_back = view.back.does == BackKey::Does::Returns;
-    const std::optional<std::size_t> focus = in.keys.focus();
+    const std::optional<std::size_t> focus = in.focus_ring ? in.keys.focus() : std::nullopt;
     const auto focused_row = [&]() -> std::size_t {
         if (!focus || (has_back && *focus == 0)) return no_row;
         return *focus - (has_back ? 1 : 0);

@@ -29,6 +29,7 @@ struct FrameInput {
     float drag = 0.0F;               ///< pixels dragged since the last frame, to scroll by
     std::optional<float> scroll_to;  ///< a newly shown screen: scroll to where it was left
     bool show_focus = false;         ///< the keyboard moved the focus: scroll it into sight
+    bool focus_ring = true;          ///< the focus is drawn (the keyboard, not a pointer, was used last)
     std::string_view failed_link;    ///< a link that the system could not open, to say so
 };
 

@@ -6,6 +6,7 @@
 // [SECTION] Window     the SDL window and renderer and the Dear ImGui context, in one owner
 // [SECTION] Loop       events to the host, frames, and waiting while nothing happens
 // [SECTION] Input      pointers, keys and the back key
+// [SECTION] Drawing    following the host to a new screen, the frame drawn, the layout printed
 // [SECTION] Entry      the command line, the checks before the window, the run
 #include "app/window/window_app.hpp"
 
@@ -13,10 +14,8 @@
 #include <unistd.h>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -337,6 +336,7 @@ private:
     void focus_by(int step) {
         keys_.move(step);
         show_focus_ = true;
+        focus_ring_ = true;
     }
 
     void key_down(const SDL_KeyboardEvent& key) {
@@ -357,8 +357,14 @@ private:
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
         case SDLK_SPACE:
-            // Held down, the key repeats; only its first press counts.
-            if (key.repeat == 0) keys_.press_key(guard_.allows(key.timestamp));
+            // Held down, the key repeats; only its first press counts. After a pointer was used
+            // the focus is not drawn: the first Enter shows where it is rather than tap unseen.
+            if (key.repeat != 0) break;
+            if (!focus_ring_) {
+                focus_ring_ = true;
+                break;
+            }
+            keys_.press_key(guard_.allows(key.timestamp));
             break;
         default: break;
         }
@@ -389,6 +395,7 @@ private:
         }
         if (button.button != SDL_BUTTON_LEFT) return;
         if (button.type == SDL_MOUSEBUTTONDOWN) {
+            focus_ring_ = false;
             pointers_.down(PointerKey{}, at, guard_.allows(button.timestamp));
         } else {
             pointers_.up(PointerKey{}, at);
@@ -437,7 +444,10 @@ private:
             if (event.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
             const PointerKey key{PointerKey::Kind::Finger, event.tfinger.touchId, event.tfinger.fingerId};
             const Point at = window_point(event.tfinger.x, event.tfinger.y);
-            if (event.type == SDL_FINGERDOWN) pointers_.down(key, at, guard_.allows(event.tfinger.timestamp));
+            if (event.type == SDL_FINGERDOWN) {
+                focus_ring_ = false;
+                pointers_.down(key, at, guard_.allows(event.tfinger.timestamp));
+            }
             if (event.type == SDL_FINGERUP) pointers_.up(key, at);
             if (event.type == SDL_FINGERMOTION) pointers_.move(key, at);
             break;
@@ -448,7 +458,7 @@ private:
         }
     }
 
-    // [SECTION] Loop
+    // [SECTION] Drawing
 
     /// Makes the view anew when the host built a screen (or the screen's objects changed),
     /// and keeps where the user was on the screen that was left. True for a new screen.
@@ -483,7 +493,7 @@ private:
         ImGui::NewFrame();
         const FrameInput in{view_,       view_version_, host_, pointers_, keys_, pointers_.take_scroll(),
                             std::exchange(restore_scroll_, std::nullopt), std::exchange(show_focus_, false),
-                            failed_link_};
+                            focus_ring_, failed_link_};
         FrameOutput drawn = painter_.draw(in);
         ImGui::Render();
         SDL_SetRenderDrawColor(system_.renderer(), clear_colour[0], clear_colour[1], clear_colour[2], 0xFF);
@@ -538,6 +548,7 @@ private:
     std::optional<float> restore_scroll_;
     float scroll_ = 0.0F;
     bool show_focus_ = false;
+    bool focus_ring_ = true;
     bool alt_left_ = false;
     std::string failed_link_;
     Rect notice_;

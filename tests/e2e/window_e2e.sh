@@ -212,7 +212,7 @@ wait_for "Escape back to main_menu" seen_times "screen main_menu" 3
 sleep 0.8
 xdotool mousemove --window "$window" $((mx + mw / 2)) $(((top + bottom) / 2))
 sleep 0.8
-xdotool click --repeat 2 --delay 60 1
+xdotool click --repeat 2 --delay 30 1
 wait_for "credits opened by the double click" seen_times "screen credits" 2
 sleep 1
 grep -q ' link ' "$work/trace" && fail "the second click of a double click opened a link on credits"
