@@ -1,8 +1,9 @@
 # What `cmake --install` puts where, and the Debian package that `cpack -G DEB` makes of it.
 #
-# [SECTION] Install   the programs, their man pages and completions, the window's launcher
-#                     and icons, the docs
-# [SECTION] Package   the .deb: its name, description and dependencies
+# [SECTION] Install   the programs, the window's launcher and icons, the content schema, the docs
+#                     (the man pages and the bash completion are installed in app/, beside
+#                     what makes them)
+# [SECTION] Package   the .deb: its name, description, changelog and dependencies
 include(GNUInstallDirs)
 
 # [SECTION] Install
