@@ -1,4 +1,4 @@
-// The class registry: a sorted table searched by name.
+// The class registry: every class by name, in a hash table, and the classes sorted by name.
 #include "host/class_registry.hpp"
 
 #include <algorithm>

@@ -4,10 +4,8 @@
 #include "host/class_registry.hpp"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cmath>
-#include <new>
 #include <utility>
 
 namespace host {
@@ -24,86 +22,16 @@ std::uint32_t next_epoch() noexcept {
 
 constexpr std::size_t record_reserve = 4096;
 
-// Free component memory by size class (16 bytes a class): a freed block holds the next one.
-// The sanitizers' builds leave it out, so that a component used after its destruction is
-// still found there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool pool_components = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool pool_components = false;
-#else
-constexpr bool pool_components = true;
-#endif
-#else
-constexpr bool pool_components = true;
-#endif
-
-class ComponentPool {
-public:
-    static constexpr std::size_t granule = 16;
-    static constexpr std::size_t largest = 512;
-
-    ComponentPool() = default;
-    ComponentPool(const ComponentPool&) = delete;
-    ComponentPool& operator=(const ComponentPool&) = delete;
-    ~ComponentPool() {
-        for (Block*& head : free_) {
-            while (head != nullptr) ::operator delete(std::exchange(head, head->next));
-        }
-    }
-
-    [[nodiscard]] static bool pooled(std::size_t size) noexcept { return pool_components && size <= largest; }
-
-    void* take(std::size_t size) {
-        Block*& head = free_[class_of(size)];
-        if (head == nullptr) return ::operator new(rounded(size));
-        return std::exchange(head, head->next);
-    }
-
-    void give(void* memory, std::size_t size) noexcept {
-        Block*& head = free_[class_of(size)];
-        head = ::new (memory) Block{head};
-    }
-
-private:
-    struct Block {
-        Block* next;
-    };
-    static std::size_t class_of(std::size_t size) noexcept { return (size + granule - 1) / granule; }
-    static std::size_t rounded(std::size_t size) noexcept { return class_of(size) * granule; }
-
-    std::array<Block*, largest / granule + 1> free_{};
-};
-
-ComponentPool& component_pool() {
-    thread_local ComponentPool pool;
-    return pool;
-}
-
 } // namespace
 
-void* Component::operator new(std::size_t size) {
-    return ComponentPool::pooled(size) ? component_pool().take(size) : ::operator new(size);
-}
-
-void Component::operator delete(void* memory, std::size_t size) noexcept {
-    if (memory == nullptr) return;
-    if (ComponentPool::pooled(size)) {
-        component_pool().give(memory, size);
-    } else {
-        ::operator delete(memory);
-    }
-}
-
-// One host operation. When the outermost one ends, destroyed objects are freed: a
+// One call into the host. When the outermost one ends, destroyed objects are freed: a
 // component that destroys its own object can still return safely from its own call.
-class Runtime::Operation {
+class Runtime::HostCall {
 public:
-    explicit Operation(Runtime& host) noexcept : host_(host) { ++host_.depth_; }
-    Operation(const Operation&) = delete;
-    Operation& operator=(const Operation&) = delete;
-    ~Operation() {
+    explicit HostCall(Runtime& host) noexcept : host_(host) { ++host_.depth_; }
+    HostCall(const HostCall&) = delete;
+    HostCall& operator=(const HostCall&) = delete;
+    ~HostCall() {
         if (--host_.depth_ == 0) host_.free_graveyard();
     }
 
@@ -236,7 +164,7 @@ void Runtime::destroy_object(ObjectId id) {
                                   "collect what to destroy and destroy it after the walk");
     Object* object = object_slot(id);
     if (object == nullptr) return;
-    const Operation operation(*this);
+    const HostCall call(*this);
     unlink(*object);
     destroy_tree(std::move(objects_[id.handle.index].object), *object);
     steppers_dirty_ = true;
@@ -292,7 +220,7 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     detail::expect(owned != nullptr, "add_component: no component given");
     Object* object = object_slot(id);
     detail::expect(object != nullptr, "add_component: the object is not live");
-    const Operation operation(*this);
+    const HostCall call(*this);
     std::uint32_t index = 0;
     if (!free_components_.empty()) {
         index = free_components_.back();
@@ -334,19 +262,12 @@ Component* Runtime::get(ComponentId id) const noexcept {
     return slot.generation == h.generation ? slot.component : nullptr;
 }
 
-void ListenerList::invoke(Runtime& host) const {
-    // By index: a listener may not add to this list, but it must not break the loop either.
-    for (std::size_t i = 0; i < size(); ++i) {
-        const Listener listener = (*this)[i];
-        if (Component* target = host.get(listener.target)) listener.call(*target);
-    }
-}
 
 // [SECTION] Screens
 
 bool Runtime::start(std::string_view screen) {
     detail::expect(screens_ != nullptr, "start: the runtime has no screen source");
-    const Operation operation(*this);
+    const HostCall call(*this);
     if (!screens_->has_screen(screen)) {
         record(EventKind::MissingScreen, screen);
         return false;
@@ -559,7 +480,7 @@ void Runtime::retire_idle() noexcept {
 }
 
 void Runtime::run_frame(float frame_time) {
-    const Operation operation(*this);
+    const HostCall call(*this);
     ++frame_;
     if (!std::isfinite(frame_time) || frame_time < 0.0F) {
         record(EventKind::BadFrameTime, {}, LogLevel::Warning, static_cast<double>(frame_time));

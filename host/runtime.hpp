@@ -190,10 +190,6 @@ public:
     [[nodiscard]] static Ref<T> ref(const T& component) noexcept {
         return Ref<T>{component.id()};
     }
-    /// The object that carries the component.
-    [[nodiscard]] static ObjectId carrying_object(const Component& component) noexcept {
-        return component.object();
-    }
     /// A live instance of T among all objects, kept ones included (the first in walking order).
     template <class T>
     [[nodiscard]] Ref<T> find_instance() const {
@@ -280,7 +276,7 @@ private:
         PointerData pointer;
         std::string_view key; ///< interned: a key name of any length costs nothing after its first release
     };
-    class Operation;
+    class HostCall;
 
     [[nodiscard]] Object* object_slot(ObjectId id) const noexcept;
     void record(EventKind kind, std::string_view text, LogLevel level = LogLevel::Info,
@@ -352,7 +348,7 @@ private:
     std::uint32_t current_ = 0; // while stepping: the step-list place of the component stepping
     std::vector<ComponentId> pending_creates_;
     bool building_ = false;
-    int depth_ = 0; // nesting of host operations; deferred deletions run when it returns to 0
+    int depth_ = 0; // nesting of host calls; deferred deletions run when it returns to 0
     int walking_ = 0;
     std::vector<std::unique_ptr<Object>> graveyard_;
     // Freed objects, emptied, with the room of their lists: the next screen's objects reuse

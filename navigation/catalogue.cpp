@@ -113,6 +113,12 @@ static_assert(count_at(ScreenSection::lts, 3) == 34);
 static_assert(count_at(ScreenSection::lts, 4) == 142);
 static_assert(count_if([](const ScreenEntry& e) { return e.family == LoaderFamily::hold; }) == 822);
 static_assert(count_if([](const ScreenEntry& e) { return e.family == LoaderFamily::tap; }) == 189);
+static_assert(count_if([](const ScreenEntry& e) {
+                  return e.family == LoaderFamily::tap && e.section == ScreenSection::ltr;
+              }) == 1 && entries[detail::index_of("ltr_00")].family == LoaderFamily::tap,
+              "ltr_00 is the one tap loader of the ltr section");
+static_assert(count_if([](const ScreenEntry& e) { return e.section == ScreenSection::side && e.level; }) == 0,
+              "no side screen has a level");
 
 static_assert(count_if(single) == 2 && entries[detail::index_of("love_nato")].single_instance &&
                   entries[detail::index_of("ltr_02")].single_instance,

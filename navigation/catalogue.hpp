@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -392,97 +391,6 @@ inline constexpr std::size_t no_index = ~std::size_t{0};
 
 /// All entries, ascending by character code.
 [[nodiscard]] constexpr std::span<const ScreenEntry> all_screens() noexcept { return detail::entries; }
-
-namespace detail {
-
-/// Which entries a selection keeps: those of a section, of a section and level, or of a family.
-struct Keep {
-    enum class By : std::uint8_t { Section, SectionAndLevel, Family };
-    By by = By::Section;
-    ScreenSection section = ScreenSection::ltr;
-    std::uint8_t level = 0;
-    LoaderFamily family = LoaderFamily::tap;
-
-    [[nodiscard]] constexpr bool operator()(const ScreenEntry& e) const noexcept {
-        switch (by) {
-        case By::Section: return e.section == section;
-        case By::SectionAndLevel: return e.section == section && e.level == level;
-        case By::Family: return e.family == family;
-        }
-        return false;
-    }
-};
-
-/// The entries that a Keep keeps, in catalogue order: a forward range for `for` loops and
-/// the std::ranges algorithms. Written out rather than std::views::filter, which clang 14
-/// cannot compile with GCC's standard library.
-class Selection {
-public:
-    class Iterator {
-    public:
-        using value_type = ScreenEntry;
-        using difference_type = std::ptrdiff_t;
-        using reference = const ScreenEntry&;
-        using pointer = const ScreenEntry*;
-        using iterator_category = std::forward_iterator_tag;
-
-        constexpr Iterator() noexcept = default;
-        constexpr Iterator(pointer at, pointer end, Keep keep) noexcept : at_(at), end_(end), keep_(keep) { skip(); }
-
-        [[nodiscard]] constexpr reference operator*() const noexcept { return *at_; }
-        [[nodiscard]] constexpr pointer operator->() const noexcept { return at_; }
-        constexpr Iterator& operator++() noexcept {
-            ++at_;
-            skip();
-            return *this;
-        }
-        constexpr Iterator operator++(int) noexcept {
-            Iterator before = *this;
-            ++*this;
-            return before;
-        }
-        [[nodiscard]] friend constexpr bool operator==(const Iterator& a, const Iterator& b) noexcept {
-            return a.at_ == b.at_;
-        }
-
-    private:
-        constexpr void skip() noexcept {
-            while (at_ != end_ && !keep_(*at_)) ++at_;
-        }
-
-        pointer at_ = nullptr;
-        pointer end_ = nullptr;
-        Keep keep_{};
-    };
-
-    constexpr explicit Selection(Keep keep) noexcept : keep_(keep) {}
-
-    [[nodiscard]] constexpr Iterator begin() const noexcept { return Iterator(first(), last(), keep_); }
-    [[nodiscard]] constexpr Iterator end() const noexcept { return Iterator(last(), last(), keep_); }
-
-private:
-    [[nodiscard]] static constexpr const ScreenEntry* first() noexcept { return entries.data(); }
-    [[nodiscard]] static constexpr const ScreenEntry* last() noexcept { return entries.data() + entries.size(); }
-
-    Keep keep_;
-};
-
-} // namespace detail
-
-/// The entries of one section.
-[[nodiscard]] constexpr detail::Selection screens_in(ScreenSection section) noexcept {
-    return detail::Selection({detail::Keep::By::Section, section, 0, LoaderFamily::tap});
-}
-
-/// The entries of one section and level.
-[[nodiscard]] constexpr detail::Selection screens_in(ScreenSection section, std::uint8_t level) noexcept {
-    return detail::Selection({detail::Keep::By::SectionAndLevel, section, level, LoaderFamily::tap});
-}
-
-/// The entries of one loader family.
-[[nodiscard]] constexpr detail::Selection screens_of(LoaderFamily family) noexcept {
-    return detail::Selection({detail::Keep::By::Family, ScreenSection::ltr, 0, family});
-}
 
 [[nodiscard]] constexpr std::string_view to_string(ScreenSection section) noexcept {
     switch (section) {

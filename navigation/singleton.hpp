@@ -38,12 +38,12 @@ public:
         if (host.is_live(m_instance)) {
             // The registered instance stays; this one goes with its whole object, and
             // nothing of it is read afterwards.
-            host.destroy_object(host::Runtime::carrying_object(*this));
+            host.destroy_object(this->object());
             return;
         }
         m_instance = host::Ref<T>{this->id()};
         if (dontDestroy) {
-            const host::ObjectId object = host::Runtime::carrying_object(*this);
+            const host::ObjectId object = this->object();
             host.detach_from_parent(object);
             host.keep_across_screens(object);
         }

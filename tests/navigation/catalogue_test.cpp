@@ -114,7 +114,8 @@ TEST(Catalogue, LargestGroupsAndForbiddenGroups) {
     int largest_nn = 0;
     int largest_mm = 0;
     int largest_kk = 0;
-    for (const ScreenEntry& e : navigation::screens_in(ScreenSection::ltr)) {
+    for (const ScreenEntry& e : navigation::all_screens()) {
+        if (e.section != ScreenSection::ltr) continue;
         const auto groups = groups_of(e.name);
         const auto number = [&](std::size_t i) { return std::stoi(std::string(groups[i])); };
         largest_nn = std::max(largest_nn, number(1));
@@ -152,41 +153,6 @@ TEST(Catalogue, LongestShortestAndWhenever) {
     EXPECT_EQ(std::ranges::count_if(names, [](const ScreenEntry& e) { return e.name == "lts"; }), 1);
     EXPECT_TRUE(
         std::ranges::none_of(names, [](const ScreenEntry& e) { return e.name.ends_with("_whenever"); }));
-}
-
-TEST(Catalogue, EnumerationCounts) {
-    const auto size = [](auto&& view) { return static_cast<std::size_t>(std::ranges::distance(view)); };
-    EXPECT_EQ(navigation::screen_count, 1011U);
-    EXPECT_EQ(navigation::all_screens().size(), 1011U);
-    EXPECT_EQ(size(navigation::screens_of(LoaderFamily::hold)), 822U);
-    EXPECT_EQ(size(navigation::screens_of(LoaderFamily::tap)), 189U);
-    const struct Row {
-        ScreenSection section;
-        std::uint8_t level;
-        std::size_t count;
-    } rows[] = {
-        {ScreenSection::ltr, 2, 28},  {ScreenSection::ltr, 3, 66}, {ScreenSection::ltr, 4, 729},
-        {ScreenSection::lts, 1, 1},   {ScreenSection::lts, 2, 3},  {ScreenSection::lts, 3, 34},
-        {ScreenSection::lts, 4, 142}, {ScreenSection::ltr, 1, 0},  {ScreenSection::lts, 5, 0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(std::string(navigation::to_string(row.section)) + " level " + std::to_string(row.level));
-        EXPECT_EQ(size(navigation::screens_in(row.section, row.level)), row.count);
-    }
-    EXPECT_EQ(size(navigation::screens_in(ScreenSection::ltr)), 823U);
-    EXPECT_EQ(size(navigation::screens_in(ScreenSection::lts)), 180U);
-    EXPECT_EQ(size(navigation::screens_in(ScreenSection::side)), 8U);
-    for (const ScreenEntry& e : navigation::screens_in(ScreenSection::side))
-        EXPECT_FALSE(e.level) << e.name;
-    for (const ScreenEntry& e : navigation::screens_of(LoaderFamily::tap)) {
-        EXPECT_TRUE(e.section != ScreenSection::ltr || e.name == "ltr_00") << e.name;
-    }
-}
-
-TEST(Catalogue, SingleInstanceFlagOnlyOnLoveNatoAndLtr02) {
-    for (const ScreenEntry& e : navigation::all_screens()) {
-        EXPECT_EQ(e.single_instance, e.name == "love_nato" || e.name == "ltr_02") << e.name;
-    }
 }
 
 // Every name, and a few hundred thousand texts near the names, agree with a plain search.
