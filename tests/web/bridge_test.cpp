@@ -91,7 +91,8 @@ TEST(WebBridge, HoldProgressIsTheLoadersOwnSumAndKeepsFramesComing) {
     ASSERT_TRUE(bridge.press(ltr_01));
     EXPECT_TRUE(bridge.busy()); // the press waits for a frame
     for (int i = 0; i < 15; ++i) bridge.frame(1.0F / 60.0F);
-    const ControlView* held = named(bridge.controls(), "ltr_01");
+    const std::vector<ControlView> controls = bridge.controls();
+    const ControlView* held = named(controls, "ltr_01");
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(held->held);
     float sum = 0.0F;
