@@ -63,7 +63,7 @@ const std::vector<std::string> script_words = {"dt",   "frames", "press",  "rele
 bool is_input(play::CommandKind kind) {
     using play::CommandKind;
     return kind == CommandKind::Press || kind == CommandKind::Release || kind == CommandKind::Tap ||
-           kind == CommandKind::Reset || kind == CommandKind::Back;
+           kind == CommandKind::Hold || kind == CommandKind::Reset || kind == CommandKind::Back;
 }
 
 std::string screen_line(const play::Player& player) {
@@ -94,15 +94,19 @@ std::vector<std::string> completions(const play::Player& player, const content::
         for (const auto& screen : content.screens) offer(screen.first);
     } else if (command == "tap" || command == "press" || command == "release" || command == "reset" ||
                command == "hold") {
+        // screen:NAME reaches the screen's own object behind a kept one of that name.
+        const std::string prefix = word.starts_with(play::screen_prefix) ? std::string(play::screen_prefix) : "";
         for (const content::Control& control : player.controls()) {
-            if (std::find(found.begin(), found.end(), control.name) == found.end()) offer(control.name);
+            if (!prefix.empty() && control.kept) continue;
+            const std::string candidate = prefix + std::string(control.name);
+            if (std::find(found.begin(), found.end(), candidate) == found.end()) offer(candidate);
         }
     }
     return found;
 }
 
-/// Each line runs as it is typed: input (a tap, a press, a release, a reset, the back key)
-/// takes effect in the next frame, which runs at once. A bad line is reported and skipped.
+/// Each line runs as it is typed: input (a tap, a press, a release, a hold's release, a reset,
+/// the back key) takes effect in the next frame, which runs at once. A bad line is reported and skipped.
 int play_interactive(play::Player& player, const content::Content& content, float frame_time, const Io& io) {
     play::ScriptParser parser(frame_time);
     std::unique_ptr<LineInput> lines;
