@@ -433,20 +433,28 @@ void Runtime::step_components() {
     // An idle component costs nothing: it is in neither list. A component destroyed during the
     // frame is still in memory until the frame's operation ends, gate and all.
     if (!key_was_released_ || on_key_.empty()) {
-        // visit(), written out: this loop is what a frame of many holds costs.
-        for (std::size_t i = 0; i < active_.size(); ++i) {
-            const Active& entry = active_[i];
+        // visit(), written out: this loop is what a frame of many holds costs. The list is read
+        // through locals, which only a step (that may wake others into it) makes stale.
+        const Active* entries = active_.data();
+        std::size_t count = active_.size();
+        bool retire = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            const Active& entry = entries[i];
             if (!*entry.gate) {
-                retire_ = true;
+                retire = true;
                 continue;
             }
             if (entry.sum != nullptr) {
                 *entry.sum += frame_time;
                 if (*entry.sum < entry.limit) continue;
             }
-            const std::uint32_t place = entry.place; // a step may insert into active_
-            if (steppers_[place].component->alive_) step_at(place, i);
+            const std::uint32_t place = entry.place;
+            if (!steppers_[place].component->alive_) continue;
+            step_at(place, i);
+            entries = active_.data();
+            count = active_.size();
         }
+        retire_ = retire_ || retire;
     } else {
         // The two lists merged, in step order; `i` is the next place in active_.
         std::size_t key = 0;
