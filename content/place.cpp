@@ -18,10 +18,13 @@ constexpr std::string_view written_order[] = {"start",      "screens", "name",  
                                               "class",      "onLongClick", "dontDestroy", "activate", "children"};
 
 std::uint64_t order_of(std::string_view name, std::size_t position) noexcept {
+    // Past every position a document can give: first the keys of content made in code, in
+    // the written order, then a key that the object lacks.
+    constexpr std::uint64_t past_positions = std::uint64_t{absent_key} + 1;
+    if (position == absent_key) return past_positions + std::size(written_order) + 1;
     if (position != unread_key) return position;
     const auto* found = std::find(std::begin(written_order), std::end(written_order), name);
-    // Past every position a document can give, and before a key it lacks.
-    return std::uint64_t{unread_key} - std::size(written_order) + static_cast<std::uint64_t>(found - std::begin(written_order));
+    return past_positions + static_cast<std::uint64_t>(found - std::begin(written_order));
 }
 
 bool is_plain_key(std::string_view key) noexcept {

@@ -11,13 +11,16 @@
 
 namespace content {
 
-/// The position of a key among the keys of its object in a document: the first is 0.
-using KeyPosition = std::uint32_t;
+/// The position of a key among the keys of its object in a document: the first is 0. Two
+/// bytes a key in the model; the keys of an object past the 65,533rd all count as that one
+/// (they sort by name among themselves).
+using KeyPosition = std::uint16_t;
+inline constexpr KeyPosition last_key = 0xFFFD;
 /// The position of a key in content that no document gave (content made in code): such
 /// keys sort in the order in which write_content writes them, other keys after them, by name.
-inline constexpr KeyPosition unread_key = 0xFFFFFFFE;
+inline constexpr KeyPosition unread_key = 0xFFFE;
 /// The position of a key that its object does not have: after all of its keys.
-inline constexpr KeyPosition absent_key = 0xFFFFFFFF;
+inline constexpr KeyPosition absent_key = 0xFFFF;
 
 /// A place in a content document, such as screens.main_menu[2].components[0].class.
 /// Places compare in document order: by the position of each key and by each index, level

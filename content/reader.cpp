@@ -410,7 +410,7 @@ private:
 bool ContentBuilder::key(Json::string_t& name) {
     Frame& frame = frames_.back();
     // The position among the object's keys that are not given twice.
-    const std::size_t position = frame.count;
+    const std::size_t position = std::min<std::size_t>(frame.count, last_key);
     auto first_time = [&](KeyPosition& known) {
         if (known != absent_key) return false;
         known = static_cast<KeyPosition>(position);
@@ -573,11 +573,9 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
     case Kind::Components:
         fail("a component must be a JSON object with a 'class', not " + described(value));
         taint_below(place_);
-        frame.broken = true;
-        frames_[frames_.size() - 2].broken = true;
-        frame.component = nullptr;
+        frames_[frames_.size() - 2].broken = true; // the object that holds the list
         // The component stands in its list, so that the positions of the others hold.
-        frames_[frames_.size() - 2].object->components.emplace_back();
+        frame.object->components.emplace_back();
         break;
     case Kind::Component: {
         ComponentSpec& component = *frame.component;
