@@ -1,24 +1,24 @@
 // Reading content documents with precise errors.
 //
 // [SECTION] Scan      size, nesting, UTF-8 and NUL bytes, checked before the parser sees the text
-// [SECTION] Parse     syntax errors by line and column; keys given twice
-// [SECTION] Schema    every key and type of the format
-// [SECTION] Reading   the schema, then the binder, all findings in document order
+// [SECTION] Parse     syntax errors by line and column
+// [SECTION] Schema    the words of the format's messages
+// [SECTION] Reading   the parser's events straight into the model, each value checked where
+//                     it stands; keys given twice; then the binder, all findings in document order
+// [SECTION] Entry     text, file (read in pieces, twice) and stream
 #include "content/reader.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
-#include <deque>
 #include <initializer_list>
 #include <memory>
-#include <tuple>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -775,6 +775,8 @@ std::vector<Diagnostic> ContentBuilder::finish(const host::ClassRegistry& regist
     std::stable_sort(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.place < b.place; });
     return all;
 }
+
+// [SECTION] Entry
 
 /// The outcome of the parse, once the scan found nothing that stops it. `position_of_byte`
 /// gives the line and column of a byte (the text before it is UTF-8).
