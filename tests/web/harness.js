@@ -94,6 +94,20 @@ export async function openApp(context, url) {
   return page;
 }
 
+/// Counts, in every page of the context, the frames it asks for and the timers it sets
+/// (window.calls), to see that an idle page runs nothing.
+export async function countFramesAndTimers(context) {
+  await context.addInitScript(() => {
+    window.calls = { frames: 0, timers: 0 };
+    const frame = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => { window.calls.frames++; return frame(callback); };
+    for (const name of ['setTimeout', 'setInterval']) {
+      const original = window[name].bind(window);
+      window[name] = (...args) => { window.calls.timers++; return original(...args); };
+    }
+  });
+}
+
 export async function heading(page) {
   return page.locator('#title').textContent();
 }

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import {
-  Finger, Site, centreOf, heading, launch, openApp, phone, screens, screenshotPath, settings, sleep, waitForScreen,
+  Finger, Site, centreOf, countFramesAndTimers, heading, launch, openApp, phone, screens, screenshotPath, settings, sleep, waitForScreen,
 } from './harness.js';
 import { keptContent } from './fixtures.js';
 
@@ -265,15 +265,7 @@ describe('the web app on a phone', () => {
 
   test('after two idle seconds no frame and no timer runs', async () => {
     context = await browser.newContext({ ...phone, serviceWorkers: 'block' });
-    await context.addInitScript(() => {
-      window.calls = { frames: 0, timers: 0 };
-      const frame = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (callback) => { window.calls.frames++; return frame(callback); };
-      for (const name of ['setTimeout', 'setInterval']) {
-        const original = window[name].bind(window);
-        window[name] = (...args) => { window.calls.timers++; return original(...args); };
-      }
-    });
+    await countFramesAndTimers(context);
     const page = await openApp(context, site.url);
     await page.touchscreen.tap(...Object.values(await centreOf(page, 'ltr_00')));
     await waitForScreen(page, 'ltr_00');

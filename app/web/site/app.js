@@ -75,7 +75,10 @@ async function fetchContent(given) {
 
 async function main() {
   const params = new URLSearchParams(location.search);
+  // Marks for the start-up figures (docs/performance.md), also seen in the browser's tools.
+  performance.mark('screens:script');
   const module = await createScreens();
+  performance.mark('screens:module');
   app = new module.App();
   const given = params.get('content');
   if (given !== null) {
@@ -97,8 +100,10 @@ async function main() {
     });
     return;
   }
+  performance.mark('screens:started');
   armHistory();
   afterFrame();
+  performance.mark('screens:drawn');
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('./sw.js').catch((error) => console.warn('no offline start:', error.message));
   }
