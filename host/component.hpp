@@ -64,8 +64,8 @@ public:
     /// A flag that says whether step() has work: while it reads false the step would do
     /// nothing, so it is not called, and the frame does not visit the component at all.
     /// nullptr (the default): step every frame. Asked when the step list is made; the flag
-    /// lives in the component (read after each pointer notification and reset; raised
-    /// anywhere else, call Runtime::wake) or is the host's key_release_gate().
+    /// lives in the component (read after each pointer notification, reset and step;
+    /// changed anywhere else, call Runtime::wake) or is the host's key_release_gate().
     [[nodiscard]] virtual const bool* step_gate() const noexcept { return nullptr; }
     /// A timer that the host sums for the component instead of calling its step: in each
     /// frame in which the gate is up, the host adds the frame time to *sum in single

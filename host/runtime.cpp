@@ -353,7 +353,7 @@ void Runtime::deliver(const Input& input) {
         case InputKind::Reset: component.on_reset(); break;
         default: continue;
         }
-        wake(component); // a press opens a hold loader's gate
+        wake(component); // a press opens a hold loader's gate, a release or reset closes it
     }
     if (input.kind == InputKind::Activate) object->on_activate_.invoke(*this);
 }
@@ -390,12 +390,27 @@ void Runtime::collect_steppers(const Object& object) {
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
 }
 
+Runtime::Active* Runtime::find_active(std::uint32_t place) noexcept {
+    const auto at = std::lower_bound(active_.begin(), active_.end(), place,
+                                     [](const Active& entry, std::uint32_t p) { return entry.place < p; });
+    return at != active_.end() && at->place == place ? &*at : nullptr;
+}
+
 void Runtime::wake(const Component& component) {
     if (!component.alive_ || component.host_ != this) return;
     const std::uint32_t place = components_[component.id_.handle.index].step;
     if (place == no_step) return; // not listed yet: the step list, when made, reads its gate
     Stepper& stepper = steppers_[place];
-    if (stepper.active || stepper.on_key || !*stepper.gate) return;
+    if (stepper.on_key) return;
+    if (stepper.active) {
+        // A timer's entry says whether its gate is up, so that the frame need not read it.
+        if (Active* entry = find_active(place); entry != nullptr && stepper.sum != nullptr) {
+            entry->sum = *stepper.gate ? stepper.sum : nullptr;
+            retire_ = retire_ || !*stepper.gate;
+        }
+        return;
+    }
+    if (!*stepper.gate) return;
     stepper.active = true;
     const auto at = std::lower_bound(active_.begin(), active_.end(), place,
                                      [](const Active& entry, std::uint32_t p) { return entry.place < p; });
@@ -423,8 +438,10 @@ void Runtime::step_at(std::uint32_t place, std::size_t& cursor) {
     // wake() may move the place the frame has reached: it reads and moves cursor_.
     current_ = place;
     cursor_ = cursor;
-    steppers_[place].component->step();
+    Component& component = *steppers_[place].component;
+    component.step();
     cursor = cursor_;
+    wake(component); // a hold that is done lowers its own gate
 }
 
 void Runtime::step_components() {
@@ -440,13 +457,13 @@ void Runtime::step_components() {
         bool retire = false;
         for (std::size_t i = 0; i < count; ++i) {
             const Active& entry = entries[i];
-            if (!*entry.gate) {
-                retire = true;
-                continue;
-            }
             if (entry.sum != nullptr) {
+                // A timer whose gate is up: the host keeps its entry in step with its gate.
                 *entry.sum += frame_time;
                 if (*entry.sum < entry.limit) continue;
+            } else if (!*entry.gate) {
+                retire = true;
+                continue;
             }
             const std::uint32_t place = entry.place;
             if (!steppers_[place].component->alive_) continue;

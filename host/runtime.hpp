@@ -232,9 +232,9 @@ public:
     /// Reads true during a frame in which a key was released: the step gate of components
     /// that act only on a key release.
     [[nodiscard]] const bool* key_release_gate() const noexcept { return &key_was_released_; }
-    /// A component whose step gate was raised outside a pointer notification or reset (which the
-    /// host watches itself) says so here: it steps from the next turn of it on, as if its gate had
-    /// been read there, this frame if that turn is still to come.
+    /// A component whose step gate changed outside a pointer notification, a reset or its own
+    /// step (which the host watches itself) says so here. Raised, the component steps from its
+    /// next turn on, as if its gate had been read there, this frame if that turn is still to come.
     void wake(const Component& component);
     /// Whether there is input waiting for the next frame.
     [[nodiscard]] bool has_pending_input() const noexcept { return !inputs_.empty(); }
@@ -340,6 +340,7 @@ private:
         return Active{stepper.gate, stepper.sum, stepper.limit, place};
     }
     std::vector<Active> active_;
+    [[nodiscard]] Active* find_active(std::uint32_t place) noexcept;
     std::vector<std::uint32_t> on_key_;
     bool steppers_dirty_ = true;
     bool stepping_ = false;

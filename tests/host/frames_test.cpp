@@ -159,6 +159,53 @@ TEST(StepOrder, AGateRaisedDuringTheStepsActsAtItsTurn) {
     EXPECT_EQ(journal.lines, (Lines{"2 step probe", "2 step after", "3 step before", "3 step probe", "3 step after"}));
 }
 
+// A component whose time the host sums: while held, each frame adds its time; the step comes
+// only when the sum reaches the limit, and it lets go. The host keeps track of the gate through
+// the notifications and the step, so a release, or a press and a release in one frame, stop
+// the sum at once, and a release and a press in one frame go on with it.
+class Timed final : public host::Component {
+public:
+    explicit Timed(Journal& journal) : journal_(journal) {}
+    void step() override {
+        journal_.add(host().frame(), "fire", std::to_string(sum));
+        up = false;
+        sum = 0.0F;
+    }
+    void on_pointer_down(const host::PointerData& /*pointer*/) override { up = true; }
+    void on_pointer_up(const host::PointerData& /*pointer*/) override { up = false; }
+    [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
+    [[nodiscard]] const bool* step_gate() const noexcept override { return &up; }
+    [[nodiscard]] host::StepTimer step_timer() noexcept override { return {&sum, 0.375F}; }
+    bool up = false;
+    float sum = 0.0F;
+
+private:
+    Journal& journal_;
+};
+
+TEST(StepTimer, TheHostSumsWhileTheGateIsUpAndStepsWhenTheLimitIsReached) {
+    Journal journal;
+    Runtime runtime;
+    const ObjectId object = runtime.create_object("timed");
+    const host::Ref<Timed> timed{runtime.add_component(object, std::make_unique<Timed>(journal))};
+    struct Frame {
+        std::string input; // p: press, r: release, in order
+        float sum_after;
+    };
+    const std::vector<Frame> frames = {{"p", 0.125F}, {"", 0.25F},   {"r", 0.25F},   {"", 0.25F}, {"pr", 0.25F},
+                                       {"rp", 0.0F},  {"p", 0.125F}, {"rp", 0.25F}, {"", 0.0F}};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "frame " << i + 1 << ", input '" << frames[i].input << "'");
+        for (const char c : frames[i].input) {
+            if (c == 'p') runtime.press(object);
+            if (c == 'r') runtime.release(object);
+        }
+        runtime.run_frame(0.125F);
+        EXPECT_EQ(runtime.get(timed)->sum, frames[i].sum_after);
+    }
+    EXPECT_EQ(journal.lines, (Lines{"6 fire 0.375000", "9 fire 0.375000"}));
+}
+
 TEST_F(FrameLoop, KeyReleaseIsTrueOnlyInTheFrameItIsDelivered) {
     runtime.run_frame(0.1F);
     runtime.release_key("escape");
