@@ -94,8 +94,9 @@ const std::vector<Command>& commands() {
                         "On a terminal with no SCRIPT, each line runs as it is typed. Ctrl-C stops the frames\n"
                         "that run, with the trace so far.\n\n" +
                         script_help() + "\n" +
-                        "Exit status: 0; 1 when a NAME is no control of the screen or an expect fails (also\n"
-                        "after the app quit); 2 for bad options, content or script lines; 130 after Ctrl-C.");
+                        "Exit status: 0; 1 when a NAME is no control of the screen, an expect fails (also after\n"
+                        "the app quit) or the trace cannot be written; 2 for bad options, content or script\n"
+                        "lines; 130 after Ctrl-C.");
          },
          [](const Options& o, const Io& io) { return play_command(o.play, io); }},
     };

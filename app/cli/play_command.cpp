@@ -192,8 +192,11 @@ std::string script_help() {
            "\n"
            "A control NAME is looked up on the open screen, kept objects first; screen:NAME leaves them\n"
            "out and finds the screen's own object of that name.\n"
-           "In a script, input with no frames after it runs in one last frame. Typed on a terminal,\n"
-           "input runs its frame at once; help or ? lists the commands.\n";
+           "\n"
+           "A script (at most " + std::to_string(max_script_size >> 20) + " MiB) is read and checked whole before it runs.\n"
+           "In a script, input with no frames after it runs in one last frame; after the app quits\n"
+           "nothing runs, and an expect fails. Typed on a terminal, input runs its frame at once;\n"
+           "help or ? lists the commands.\n";
 }
 
 int play_command(const PlayOptions& options, const Io& io) {
