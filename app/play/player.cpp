@@ -9,8 +9,10 @@
 
 namespace app::play {
 
-// Each line goes out as it happens: someone may be watching a long run, or a reader may have gone.
-void Player::Trace::on_event(const host::Event& event) { out_ << host::trace_line(event) << std::endl; }
+void Player::Trace::on_event(const host::Event& event) {
+    out_ << host::trace_line(event) << '\n';
+    wrote = true;
+}
 
 Player::Player(const content::Content& content, std::string_view start, float frame_time, std::ostream& trace)
     : Player(&content, start, frame_time, trace) {}
@@ -50,8 +52,15 @@ bool Player::stopped() {
 }
 
 void Player::run_frames(std::uint64_t count) {
-    for (std::uint64_t i = 0; i < count && !quit() && !stopped(); ++i)
+    for (std::uint64_t i = 0; i < count && !quit() && !stopped(); ++i) {
         runtime_.run_frame(frame_time_);
+        // A frame's lines go out with it: someone may be watching a long run, or the reader
+        // may have gone, which stops the frames.
+        if (trace_.wrote) {
+            out_.flush();
+            trace_.wrote = false;
+        }
+    }
     out_.flush();
 }
 

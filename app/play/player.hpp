@@ -70,6 +70,8 @@ private:
         explicit Trace(std::ostream& out) : out_(out) {}
         void on_event(const host::Event& event) override;
 
+        bool wrote = false; ///< a line since the last flush
+
     private:
         std::ostream& out_;
     };
