@@ -3,7 +3,7 @@
 // an offline start, and content that cannot be used.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
   Finger, Site, centreOf, countFramesAndTimers, heading, launch, openApp, phone, screens, screenshotPath, settings, sleep, waitForScreen,
@@ -82,6 +82,22 @@ describe('the web app on a phone', () => {
     await sleep(450);
     await finger.up();
     await waitForScreen(page, 'ltr_01');
+    await done(page);
+  });
+
+  test('a finger that scrolls a long screen scrolls it and opens nothing', async () => {
+    const page = await phonePage('?start=ltr_00');
+    const finger = new Finger(page);
+    const at = await centreOf(page, 'ltr_05');
+    await finger.down(at);
+    for (let step = 1; step <= 10; step++) {
+      await finger.move({ x: at.x, y: at.y - step * 30 });
+      await sleep(16);
+    }
+    await finger.up();
+    await sleep(700);
+    assert.ok(await page.evaluate(() => window.scrollY) > 100, 'the page scrolled');
+    assert.equal(await heading(page), 'ltr_00');
     await done(page);
   });
 
@@ -295,6 +311,27 @@ describe('the web app on a phone', () => {
     await waitForScreen(page, 'lts');
     assert.ok(await page.locator('button.control').count() > 0);
     await done(page);
+  });
+
+  test('a new build replaces the cache of the old one', async () => {
+    const updated = await new Site().start();
+    context = await browser.newContext(phone);
+    const page = await openApp(context, updated.url);
+    const caches = () => page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      return (await caches.keys()).sort();
+    });
+    const [first] = await caches();
+    assert.match(first, /^screens-[0-9a-f]{16}$/);
+    // What a new build changes: a file, and so the name of the worker's cache.
+    const worker = path.join(updated.dir, 'sw.js');
+    writeFileSync(worker, readFileSync(worker, 'utf8').replace(first, 'screens-0123456789abcdef'));
+    writeFileSync(path.join(updated.dir, 'style.css'), `${readFileSync(path.join(updated.dir, 'style.css'), 'utf8')}\n`);
+    await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+    await page.waitForFunction(async () => (await caches.keys()).join() === 'screens-0123456789abcdef', null,
+      { timeout: 10000, polling: 100 });
+    await done(page);
+    await updated.close();
   });
 
   test('the manifest makes the app installable: names, icons, standalone, portrait', async () => {
