@@ -91,7 +91,7 @@ async function main() {
   }
   firstScreen = params.get('start') ?? '';
   if (!app.start(firstScreen)) {
-    showMessage('No such screen', [`--start: the content has no screen '${firstScreen}'`], {
+    showMessage('No such screen', [`?start=: the content has no screen '${firstScreen}'`], {
       label: `Start at ${app.startScreen()}`,
       run: () => {
         firstScreen = '';
@@ -267,6 +267,7 @@ function press(id, since) {
 /// Lets go of a control; `activated` when the finger or key came up on it.
 function letGo(id, activated, since) {
   app.release(id);
+  statusLine.textContent = '';
   if (activated) app.activate(id);
   wake(since);
 }
