@@ -121,7 +121,10 @@ int play_interactive(play::Player& player, const content::Content& content, floa
     for (std::size_t line = 1; !player.quit() && !player.trace_failed(); ++line) {
         io.err << screen_line(player) << '\n' << std::flush;
         const std::optional<std::string> text = lines->read_line("> ");
-        if (InterruptCatcher::take()) { // at the prompt: the line is dropped
+        // Ctrl-C at the prompt drops the line being edited (the editor returns none); a read
+        // that the signal did not end (no editor) keeps its line, and the signal is forgotten.
+        const bool interrupted = InterruptCatcher::take();
+        if (!text && interrupted) {
             io.err << '\n';
             continue;
         }

@@ -386,4 +386,17 @@ TEST(PlayInteractive, OnATerminalTabCompletesTheArrowRecallsAndTheHistoryIsKept)
         EXPECT_NE(history.find(line), std::string::npos) << line << " in " << history;
 }
 
+TEST(PlayInteractive, CtrlCStopsTheFramesThatRunAndAtThePromptDropsTheLine) {
+    const ScratchDir state;
+    const ProcessResult run = screens_test::type_into_screens(
+        {"play"}, {"tap ltr_00\r", "frames 18446744073709551615\r", "\x03", "back", "\x03", "back\r"},
+        {"XDG_STATE_HOME=" + state.path().string(), "TERM=xterm"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("screens play: interrupted at frame "), std::string::npos) << run.err;
+    // One back of the two typed ran: the first was dropped at the prompt.
+    const std::vector<std::string> trace = lines_of(run.out);
+    ASSERT_EQ(trace.size(), 5U) << run.out;
+    EXPECT_EQ(trace[3].substr(trace[3].find(' ')), " open main_menu");
+}
+
 } // namespace

@@ -71,6 +71,7 @@ struct Descriptors {
     int stdout_fd = -1;      ///< given as standard output instead (a pipe's end, say)
     std::string stderr_path = {}; ///< opened as standard error instead of a file of the folder
     std::vector<std::string> environment = {}; ///< NAME=VALUE added to the test's own
+    bool own_session = false; ///< a session of its own, whose controlling terminal is standard input
 };
 
 /// Starts `screens ARGS...`; gives its process id, or -1.
@@ -104,8 +105,14 @@ inline pid_t start_screens(const std::vector<std::string>& args, const Descripto
     for (std::string& variable : variables)
         envp.push_back(variable.data());
     envp.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The session is made before the files are opened: the terminal opened first becomes its
+    // controlling terminal, so that Ctrl-C typed there is SIGINT, as at a shell.
+    if (fds.own_session) posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << argv[0];
@@ -201,14 +208,17 @@ public:
     }
     /// Waits until the program reads the terminal key by key (libedit's raw mode): keys typed
     /// while it is still in line mode would reach it as a line (and Ctrl-D could be lost).
-    bool wait_for_key_mode() const {
+    bool wait_for_key_mode(bool key_mode = true) const {
         for (int waited = 0; waited < 3000; ++waited) {
             termios mode{};
-            if (tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) == 0) return true;
+            if (tcgetattr(master_, &mode) == 0 && ((mode.c_lflag & ICANON) == 0) == key_mode) return true;
             usleep(10000);
         }
         return false;
     }
+    /// Waits until the program has taken a whole line and runs it (libedit gave the terminal
+    /// back its line mode).
+    bool wait_for_line_mode() const { return wait_for_key_mode(false); }
     void type(std::string_view keys) {
         EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
@@ -222,20 +232,32 @@ private:
 
 /// Runs `screens ARGS...` with standard input and standard error on a terminal, as a person
 /// at a shell has them (standard output goes to a file), typing each group of keys once a
-/// new prompt "> " is shown, then Ctrl-D. The result's `err` is what the terminal showed.
+/// new prompt "> " is shown, then Ctrl-D. A group that begins with Ctrl-C interrupts the one
+/// before: the line being edited, or once that group's line (ended by Enter) runs, its frames.
+/// The result's `err` is what the terminal showed.
 inline ProcessResult type_into_screens(const std::vector<std::string>& args, const std::vector<std::string>& keys,
                                        const std::vector<std::string>& environment) {
     const ScratchDir dir;
     Terminal terminal;
     const pid_t pid = start_screens(
-        args, Descriptors{.stdin_path = terminal.path(), .stderr_path = terminal.path(), .environment = environment}, dir);
+        args,
+        Descriptors{
+            .stdin_path = terminal.path(), .stderr_path = terminal.path(), .environment = environment, .own_session = true},
+        dir);
     auto at_prompt = [&] {
         EXPECT_TRUE(terminal.wait_for("\n> ")) << terminal.shown(); // a new prompt, not one redrawn
         EXPECT_TRUE(terminal.wait_for_key_mode());
     };
+    std::string_view before;
     for (const std::string& group : keys) {
-        at_prompt();
+        if (!group.starts_with('\x03')) {
+            at_prompt();
+        } else if (before.ends_with('\r')) {
+            EXPECT_TRUE(terminal.wait_for_line_mode());
+            usleep(100000); // into the frames
+        }
         terminal.type(group);
+        before = group;
     }
     at_prompt();
     terminal.type("\x04");
