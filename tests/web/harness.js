@@ -112,8 +112,11 @@ export async function heading(page) {
   return page.locator('#title').textContent();
 }
 
-export async function waitForScreen(page, name) {
+/// Waits for the screen, then as long as a person takes to see it: a press within the page's
+/// guard time after a screen change is ignored (a double tap's second tap).
+export async function waitForScreen(page, name, { look = true } = {}) {
   await page.waitForFunction((n) => document.querySelector('#title').textContent === n, name, { timeout: 5000 });
+  if (look) await sleep(150);
 }
 
 /// The centre of a control's button, by its label.

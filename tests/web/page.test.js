@@ -85,6 +85,24 @@ describe('the web app on a phone', () => {
     await done(page);
   });
 
+  test('the second tap of a double tap does not reach the screen that the first one opened', async () => {
+    const page = await phonePage();
+    let tabs = 0;
+    context.on('page', () => { tabs++; });
+    // credits, first on main_menu, opens a screen whose first control is an outside link.
+    const at = Object.values(await centreOf(page, 'credits'));
+    await page.touchscreen.tap(...at);
+    await waitForScreen(page, 'credits', { look: false });
+    await page.touchscreen.tap(...at);
+    await sleep(300);
+    assert.equal(tabs, 0, 'no link opened');
+    await sleep(100);
+    await page.touchscreen.tap(...at); // a tap after the guard's time is a tap
+    await sleep(300);
+    assert.equal(tabs, 1, 'a later tap opens the link');
+    await done(page);
+  });
+
   test('a finger that scrolls a long screen scrolls it and opens nothing', async () => {
     const page = await phonePage('?start=ltr_00');
     const finger = new Finger(page);

@@ -229,6 +229,7 @@ function draw() {
     title.textContent = screen;
     document.title = `${screen} · screens`;
     if (shown.screen !== null) {
+      screenShownAt = performance.now();
       window.scrollTo(0, 0);
       title.focus({ preventScroll: true });
     }
@@ -284,9 +285,18 @@ function releaseAll() {
   keys.clear();
 }
 
+// A press that begins just after the screen changed was meant for the screen before: the
+// second tap of a double tap, which a phone's screen transition would swallow.
+const pressGuardMs = 100;
+let screenShownAt = -Infinity;
+
 function onPointerDown(event) {
   const id = controlOf(event.target);
   if (id === null || (event.pointerType === 'mouse' && event.button !== 0)) return;
+  if (event.timeStamp - screenShownAt < pressGuardMs) {
+    event.preventDefault();
+    return;
+  }
   // No mouse events of the browser's own after it: they come once the frame may have drawn
   // the next screen, and would move the focus (or a text selection) into it.
   event.preventDefault();
