@@ -82,11 +82,12 @@ void print_summary(const bench::KeepingReporter& run, std::ostream& out) {
         figures.push_back({std::string("screen change, ") + k + " controls (us)",
                            ratio(total(std::string("change_synthetic_screen/controls:") + k), 1000.0)});
     }
-    goals.push_back({"screen change, 1000 controls (us)",
-                     ratio(total("change_synthetic_screen/controls:1000"), 1000.0), Bound::AtMost, 100.0});
+    // Controls of the catalogue's loaders in turn: a class of its own on every control.
+    goals.push_back({"screen change, 1000 controls of distinct classes (us)",
+                     ratio(total("change_synthetic_screen/controls:1000"), 1000.0), Bound::AtMost, 60.0});
     goals.push_back({"screen change growth, 1000 / 10 controls (x)",
                      ratio(total("change_synthetic_screen/controls:1000"), total("change_synthetic_screen/controls:10")),
-                     Bound::AtMost, 120.0});
+                     Bound::AtMost, 110.0});
     for (const char* n : {"1000", "10000", "100000"}) {
         figures.push_back({std::string("screen change, ") + n + " single-instance controls (ns per control)",
                            per_item(std::string("change_single_instance_screen/controls:") + n)});
