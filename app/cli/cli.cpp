@@ -3,6 +3,7 @@
 #include "app/cli/cli.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,6 +25,7 @@ struct Options {
     std::optional<std::string> check_file;
     GraphOptions graph;
     PlayOptions play;
+    std::optional<std::string> help_topic;
 };
 
 /// One row a command: its name, its line in the usage, and how it reads its options and runs.
@@ -99,6 +101,9 @@ const std::vector<Command>& commands() {
                         "lines; 130 after Ctrl-C.");
          },
          [](const Options& o, const Io& io) { return play_command(o.play, io); }},
+        {"help", "print this help, or a command's (as COMMAND --help does)",
+         [](CLI::App& app, Options& o) { app.add_option("COMMAND", o.help_topic, "a command")->type_name(""); },
+         nullptr}, // run() answers it: it needs the parser's own texts
     };
     return table;
 }
@@ -135,6 +140,7 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     app.set_version_flag("--version", std::string(app::version), "print the version and exit");
     app.set_help_flag("-h,--help", "print this help and exit");
     app.allow_extras();
+    app.require_subcommand(0, 1); // one command; a later command's name is an argument (check play)
     app.get_formatter()->column_width(24);
     app.get_formatter()->label("REQUIRED", "");
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
@@ -186,7 +192,17 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
                                   static_cast<const CLI::App*>(&app)}) {
         if (const std::optional<std::string> extra = leftover(*level)) return usage_error(err, command->name, *extra);
     }
-    return command->run(options, io);
+    if (command->run) return command->run(options, io);
+    const CLI::App* topic = &app;
+    std::string usage = "screens";
+    if (options.help_topic) {
+        if (!std::any_of(commands().begin(), commands().end(), [&](const Command& c) { return c.name == *options.help_topic; }))
+            return usage_error(err, "help", "unknown command " + content::in_quotes(*options.help_topic));
+        topic = app.get_subcommand(*options.help_topic);
+        usage += " " + *options.help_topic;
+    }
+    out << topic->get_formatter()->make_help(topic, usage, CLI::AppFormatMode::Normal);
+    return exit_ok;
 }
 
 } // namespace app::cli

@@ -79,6 +79,8 @@ TEST(ListCommand, BadOptionOrValueSaysWhatIsWrongAndReturnsTwo) {
         {{"list", "--level", "x"}, "screens list: bad value 'x' for --level; it is a level from 0 to 9"},
         {{"list", "--family=Tap"}, "screens list: bad value 'Tap' for --family; it is tap or hold"},
         {{"bogus"}, "screens: unknown command 'bogus'"},
+        {{"list", "show"}, "screens list: unexpected argument 'show'"}, // one command a run
+        {{"help", "bogus"}, "screens help: unknown command 'bogus'"},
         {{}, "screens: no command given"},
     };
     for (const Row& row : named) {
@@ -182,6 +184,7 @@ TEST(Cli, EveryCommandHasItsHelpAndTheProgramItsVersion) {
             EXPECT_EQ(result.err, "");
             EXPECT_NE(result.out.find(std::string("Usage: screens ") + command), std::string::npos) << result.out;
         }
+        EXPECT_EQ(run({"help", command}).out, run({command, "--help"}).out);
     }
     const Result version = run({"--version"});
     EXPECT_EQ(version.status, 0);

@@ -23,8 +23,9 @@ expect() {
     done
 }
 
-expect "list show content check graph play --help --version" "$screens" ""
+expect "list show content check graph play help --help --version" "$screens" ""
 expect "play" "$screens" pl
+expect "list show play" "$screens" help ""
 expect "--section --level --family --help" "$screens" list --
 expect "ltr lts side" "$screens" list --section ""
 expect "tap hold" "$screens" list --family = ""

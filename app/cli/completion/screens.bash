@@ -7,6 +7,11 @@ _screens_options() {
     "$@" --help 2>/dev/null | grep -oE -- '(^|[ ,])--[a-z][a-z-]*' | grep -oE -- '--[a-z-]+' | sort -u
 }
 
+# The commands that PROGRAM --help lists.
+_screens_commands() {
+    "$1" --help 2>/dev/null | awk '/^(Subcommands|Commands):/ {on = 1; next} on && /^  [a-z]/ {print $1}'
+}
+
 # The screen names of the catalogue, through the screens program next to the one completed.
 _screens_names() {
     local program=$1 screens
@@ -43,9 +48,7 @@ _screens() {
         [[ ${COMP_WORDS[i]} != -* && ${COMP_WORDS[i]} != = ]] && { command=${COMP_WORDS[i]}; break; }
     done
     if [[ -z $command ]]; then
-        local commands
-        commands=$("$program" --help 2>/dev/null | awk '/^(Subcommands|Commands):/ {on = 1; next} on && /^  [a-z]/ {print $1}')
-        COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
+        COMPREPLY=($(compgen -W "$(_screens_commands "$program") --help --version" -- "$cur"))
         return
     fi
     case $prev in
@@ -61,6 +64,7 @@ _screens() {
         return
     fi
     case $command in
+    help) COMPREPLY=($(compgen -W "$(_screens_commands "$program")" -- "$cur")) ;;
     show) COMPREPLY=($(compgen -W "$(_screens_names "$program")" -- "$cur")) ;;
     check | graph) COMPREPLY=($(compgen -W "-" -- "$cur")); _screens_files "$cur" ;;
     play) COMPREPLY=($(compgen -W "-" -- "$cur")); _screens_files "$cur" '*' ;;
