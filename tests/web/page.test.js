@@ -359,6 +359,7 @@ describe('the web app on a phone', () => {
     assert.ok(manifest.name && manifest.short_name && manifest.theme_color && manifest.start_url);
     const sizes = manifest.icons.map((icon) => icon.sizes);
     assert.ok(sizes.includes('192x192') && sizes.includes('512x512'));
+    assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'), 'an icon that Android may cut to its shape');
     for (const icon of manifest.icons) readFileSync(path.join(site.dir, icon.src));
   });
 });
