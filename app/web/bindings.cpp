@@ -89,6 +89,7 @@ EMSCRIPTEN_BINDINGS(screens) {
         .function("release", &Bridge::release)
         .function("activate", &Bridge::activate)
         .function("reset", &Bridge::reset)
+        .function("tap", &Bridge::tap)
         .function("back", &Bridge::back)
         .function("screen", &Bridge::screen)
         .function("controls", &web::controls)

@@ -163,6 +163,13 @@ bool Bridge::reset(double control) {
     return object.has_value();
 }
 
+bool Bridge::tap(double control) {
+    if (!press(control)) return false;
+    (void)release(control);
+    (void)activate(control);
+    return true;
+}
+
 void Bridge::back() {
     if (runtime_ == nullptr || runtime_->quit_requested()) return;
     runtime_->release_key(navigation::back_key);

@@ -85,6 +85,9 @@ public:
     bool release(double control);
     bool activate(double control);
     bool reset(double control);
+    /// Press, release and activation at once, as `screens play`'s `tap` and a screen reader's
+    /// activation are.
+    bool tap(double control);
     /// The back key, released during the next frame.
     void back();
 

@@ -70,15 +70,14 @@ TEST(WebBridge, IdOfAReplacedScreenReachesNothing) {
     ASSERT_TRUE(bridge.start("main_menu"));
     const double ltr_00 = bridge.find("ltr_00");
     ASSERT_NE(ltr_00, 0);
-    EXPECT_TRUE(bridge.press(ltr_00));
-    EXPECT_TRUE(bridge.release(ltr_00));
-    EXPECT_TRUE(bridge.activate(ltr_00));
+    EXPECT_TRUE(bridge.tap(ltr_00));
     bridge.frame(1.0F / 60.0F);
     ASSERT_EQ(bridge.screen(), "ltr_00");
     for (const double stale : {ltr_00, 0.0, -1.0, 0.5, 1e300}) {
         SCOPED_TRACE(stale);
         EXPECT_FALSE(bridge.press(stale));
         EXPECT_FALSE(bridge.activate(stale));
+        EXPECT_FALSE(bridge.tap(stale));
     }
     EXPECT_FALSE(bridge.busy());
 }

@@ -224,6 +224,13 @@ describe('the web app on a phone', () => {
     await done(page);
   });
 
+  test('a screen reader\'s activation (a click with no pointer behind it) taps', async () => {
+    const page = await phonePage();
+    await page.getByRole('button', { name: /^lts\b/ }).evaluate((button) => button.click());
+    await waitForScreen(page, 'lts');
+    await done(page);
+  });
+
   test('controls are large buttons named by their labels, with what they do', async () => {
     const page = await phonePage('?start=ltr_00');
     const hold = page.getByRole('button', { name: /^ltr_01\b.*hold to open/ });

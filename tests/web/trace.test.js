@@ -43,11 +43,7 @@ async function drive({ contentText, start, commands, walk }) {
       case 'press': if (!app.press(id)) throw new Error(`${command}: no control`); break;
       case 'release': if (id !== 0) app.release(id); break;
       case 'reset': if (!app.reset(id)) throw new Error(`${command}: no control`); break;
-      case 'tap':
-        if (!app.press(id)) throw new Error(`${command}: no control`);
-        app.release(id);
-        app.activate(id);
-        break;
+      case 'tap': if (!app.tap(id)) throw new Error(`${command}: no control`); break;
       case 'back': app.back(); break;
       default: throw new Error(`unknown command ${command}`);
     }

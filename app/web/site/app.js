@@ -358,8 +358,7 @@ function onKeyUp(event) {
 function onClick(event) {
   const id = controlOf(event.target);
   if (id === null || event.detail !== 0) return;
-  app.press(id);
-  letGo(id, true, event.timeStamp);
+  if (app.tap(id)) wake(event.timeStamp);
 }
 
 function backKey() {
