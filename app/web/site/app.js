@@ -29,6 +29,7 @@ let ended = false;
 // [SECTION] Start
 
 function showMessage(heading, lines, action) {
+  $('loading').hidden = true;
   $('screen').hidden = true;
   document.querySelector('.bar').hidden = true;
   $('message-title').textContent = heading;
@@ -202,6 +203,7 @@ function showHold(button, control) {
 }
 
 function draw() {
+  $('loading').hidden = true;
   const screen = app.screen();
   const controls = app.controls().filter((c) => c.kind === 'tap' || c.kind === 'hold' || c.kind === 'link');
   const ids = controls.map((c) => c.id).join(' ');
