@@ -91,9 +91,12 @@ describe('the web app on a phone', () => {
     context.on('page', () => { tabs++; });
     // credits, first on main_menu, opens a screen whose first control is an outside link.
     const at = Object.values(await centreOf(page, 'credits'));
+    // The second tap 50 ms after the first: the frame after the first opens credits in between
+    // (or, on a slow machine, the second tap still lands on main_menu's credits).
+    await page.touchscreen.tap(...at);
+    await sleep(50);
     await page.touchscreen.tap(...at);
     await waitForScreen(page, 'credits', { look: false });
-    await page.touchscreen.tap(...at);
     await sleep(300);
     assert.equal(tabs, 0, 'no link opened');
     await sleep(100);
