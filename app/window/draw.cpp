@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "app/window/fonts.hpp"
+#include "app/window/wrapped_text.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -260,9 +261,9 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
         }
         const float wrap = std::max(1.0F, label_end - (shape.min.x + inset));
         const ImVec2 label = text_size(button.label, wrap);
-        rows->AddText(body_, ImGui::GetFontSize(),
-                      ImVec2(shape.min.x + inset, shape.min.y + (column_.height(row) - label.y) / 2.0F), text,
-                      button.label.data(), button.label.data() + button.label.size(), wrap);
+        add_wrapped_text(*rows, *body_, ImGui::GetFontSize(),
+                         ImVec2(shape.min.x + inset, shape.min.y + (column_.height(row) - label.y) / 2.0F), text,
+                         button.label, wrap, ImVec4(clip_min.x, clip_min.y, clip_max.x, clip_max.y));
         const Rect seen = visible_part(shape.min, shape.max, clip_min, clip_max);
         if (!seen.empty()) {
             out.drawn.push_back(ControlRect{button.object, seen});
