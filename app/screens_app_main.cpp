@@ -7,6 +7,7 @@
 #include "app/window/window_app.hpp"
 
 int main(int argc, char* argv[]) {
+    const int out_error = app::window::open_closed_standard_descriptors();
     const std::vector<std::string_view> args(argv + 1, argv + argc);
-    return app::window::run_window_app(args, std::cout, std::cerr);
+    return app::window::run_window_app(args, std::cout, std::cerr, out_error);
 }

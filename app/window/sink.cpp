@@ -2,15 +2,18 @@
 #include "app/window/sink.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
 #include <string>
 
 namespace app::window {
 
 void AppSink::on_event(const host::Event& event) {
-    if (trace_ != nullptr) {
+    if (trace_ != nullptr && trace_error_ == 0) {
+        errno = 0;
         *trace_ << host::trace_line(event) << '\n';
         trace_->flush();
+        if (!*trace_) trace_error_ = errno != 0 ? errno : EIO;
     }
     switch (event.kind) {
     case host::EventKind::Link: {

@@ -26,7 +26,7 @@ public:
 };
 
 /// Prints each event as a trace line (when a trace stream is given), flushed at once so that
-/// a reader outside sees it as it happens, and passes links and log lines to the platform.
+/// a reader outside sees it as it happens, until a line cannot be written, and passes links and log lines to the platform.
 /// The host's own warnings (a screen that the content lacks, a bad frame time) are logged too.
 /// A link reaches the platform at most once a frame: a control whose tap calls the same link
 /// loader many times opens one browser tab, while the trace still shows every call.
@@ -39,12 +39,16 @@ public:
     /// How many screens the host has built so far: a front end sees a new screen by it, even
     /// one of the same name.
     [[nodiscard]] std::uint64_t screens_built() const noexcept { return screens_built_; }
+    /// The errno of the first trace line that could not be written (EIO when the stream gave
+    /// none), 0 while every line was; after it no more lines are tried.
+    [[nodiscard]] int trace_error() const noexcept { return trace_error_; }
 
 private:
     const host::Runtime& host_;
     Platform& platform_;
     std::ostream* trace_;
     std::uint64_t screens_built_ = 0;
+    int trace_error_ = 0;
     std::uint64_t links_frame_ = 0;
     std::vector<std::string> links_opened_; ///< the distinct links of frame links_frame_
 };

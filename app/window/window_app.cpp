@@ -11,11 +11,14 @@
 #include "app/window/window_app.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -273,6 +276,9 @@ public:
         host_.keep_record(false);
         host_.set_sink(&sink_);
     }
+
+    /// The errno of the first trace line that could not be written, else 0.
+    [[nodiscard]] int trace_error() const noexcept { return sink_.trace_error(); }
 
     int run(std::string_view start) {
         host_.start(start);
@@ -557,18 +563,40 @@ private:
     bool foreground_ = true;
 };
 
-} // namespace
-
 // [SECTION] Entry
 
-int run_window_app(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+// Output that was not all written (a full disk, a closed standard output) is status 1 with
+// one line that says why; a reader that went away (EPIPE) is told nothing, as by `screens`.
+int output_failed(int error, std::ostream& err) {
+    if (error != EPIPE) err << program << ": cannot write the output: " << std::strerror(error) << '\n';
+    return exit_failure;
+}
+
+} // namespace
+
+int open_closed_standard_descriptors() noexcept {
+    int out_error = 0;
+    for (const int fd : {0, 1, 2}) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free number is this one: the lower ones are open by now.
+        const int null = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null != fd && null != -1) ::close(null);
+        if (fd == 1) out_error = EBADF;
+    }
+    return out_error;
+}
+
+int run_window_app(std::span<const std::string_view> args, std::ostream& out, std::ostream& err, int out_error) {
+    if (out_error != 0) out.setstate(std::ios::badbit);
     const ParsedOptions parsed = parse_options(args);
     if (!parsed.error.empty()) {
         err << program << ": " << parsed.error << "\n(" << program << " --help lists the options)\n";
         return exit_usage;
     }
     if (!parsed.options) {
-        out << parsed.output;
+        errno = 0;
+        out << parsed.output << std::flush;
+        if (!out) return output_failed(out_error != 0 ? out_error : errno != 0 ? errno : EIO, err);
         return exit_ok;
     }
     const Options& options = *parsed.options;
@@ -595,7 +623,9 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     if (!painter.font_problem().empty())
         err << program << ": " << painter.font_problem() << "; labels are drawn in ASCII only\n";
     WindowApp app(system, painter, content, options, out, err);
-    return app.run(start);
+    const int status = app.run(start);
+    if (options.trace && app.trace_error() != 0) return output_failed(out_error != 0 ? out_error : app.trace_error(), err);
+    return status;
 }
 
 } // namespace app::window

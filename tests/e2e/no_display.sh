@@ -2,6 +2,7 @@
 # screens-app without a display: status 1 and one line that says so and names the headless
 # ways, xvfb-run and screens play; nothing on standard output. A content file that cannot be
 # read is said before any window, as one line that names the file (escaped) and the reason.
+# The help and the version that cannot be written (a full disk, a closed output) say so.
 #
 # usage: no_display.sh SCREENS_APP
 set -euo pipefail
@@ -41,5 +42,22 @@ for i in "${!files[@]}"; do
   [[ $(wc -l <"$work/err") == 1 ]] || fail "--content ${says[$i]}: not one line on standard error"
   grep -qF -- "${says[$i]}" "$work/err" || fail "the line does not say: ${says[$i]}"
   if LC_ALL=C grep -q $'\e' "$work/err"; then fail "--content ${says[$i]}: a raw escape byte reached the terminal"; fi
+done
+
+# [SECTION] Output that cannot be written: status 1 and one line that says why.
+outputs=(/dev/full closed)
+reasons=("No space left on device" "Bad file descriptor")
+for i in "${!outputs[@]}"; do
+  for option in --help --version; do
+    status=0
+    if [[ ${outputs[$i]} == closed ]]; then
+      "$app" "$option" >&- 2>"$work/err" || status=$?
+    else
+      "$app" "$option" >"${outputs[$i]}" 2>"$work/err" || status=$?
+    fi
+    ((status == 1)) || fail "$option to ${outputs[$i]}: status $status, not 1"
+    grep -qxF "screens-app: cannot write the output: ${reasons[$i]}" "$work/err" ||
+      fail "$option to ${outputs[$i]}: the line does not say '${reasons[$i]}'"
+  done
 done
 echo "no_display: passed"
