@@ -195,8 +195,9 @@ std::vector<ControlView> Bridge::controls() {
             if (cls == nullptr) continue;
             if (cls->role == host::Role::Hold && view.kind != ControlKind::Hold) {
                 view.kind = ControlKind::Hold;
-                view.target = cls->target;
-                // What the hold calls, where the content says: its first listener's effect.
+                // What the hold calls, where the content says: its first listener's effect, and
+                // nothing when the content gave it no listener.
+                view.target = spec == nullptr ? cls->target : std::string_view();
                 if (spec != nullptr && i < spec->components.size() && spec->components[i].on_long_click &&
                     !spec->components[i].on_long_click->empty()) {
                     view.target = effect_of(*spec, spec->components[i].on_long_click->front()).target;

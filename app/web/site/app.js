@@ -155,8 +155,8 @@ function afterFrame() {
 // [SECTION] Drawing
 
 const doing = {
-  tap: () => 'tap to open',
-  hold: () => 'hold to open',
+  tap: (target) => (target ? 'tap to open' : 'tap'),
+  hold: (target) => (target ? 'hold to open' : 'hold'),
   link: (target) => (target.startsWith('mailto:') ? 'tap to write an e-mail' : 'tap to open in the browser'),
 };
 
