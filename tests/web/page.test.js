@@ -75,7 +75,9 @@ describe('the web app on a phone', () => {
       const button = document.querySelector('button.control.held');
       return button && { label: button.querySelector('.label').textContent, fill: button.querySelector('.fill').style.transform };
     });
+    const heard = await page.getByRole('progressbar', { name: 'ltr_01: held' }).getAttribute('aria-valuenow');
     await page.screenshot({ path: screenshotPath('hold-in-progress.png') });
+    assert.ok(Number(heard) > 20 && Number(heard) < 100, `a screen reader hears the hold's progress: ${heard}`);
     assert.equal(fill?.label, 'ltr_01', 'the held button is marked');
     const scale = Number(/scaleX\(([\d.]+)\)/.exec(fill.fill)?.[1]);
     assert.ok(scale > 0.2 && scale < 1, `the fill follows the timer: ${fill.fill}`);
