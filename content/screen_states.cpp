@@ -78,13 +78,14 @@ public:
             registered[spec.class_name] = Slot{at, node};
             if (spec.dont_destroy.value_or(false)) keep(node);
         }
-        read(screen_roots_, built.own);
+        read(screen_roots_, Hangs::ScreenRoot, built.own);
         for (const TreeMoves::Control& control : built.own.controls) built.own_controls.emplace(control.name, &control);
         for (std::size_t root : kept_roots_) {
+            if (nodes_[root].hangs != Hangs::KeptRoot) continue; // destroyed after it was kept
             KeptObject& kept = built.kept.emplace_back();
             kept.name = nodes_[root].spec->name;
             kept.path = nodes_[root].path;
-            read({root}, kept.moves);
+            read_node(root, kept.moves);
             for (const auto& [class_name, slot] : registered) {
                 if (slot.node && nodes_[*slot.node].alive && kept_root_of(*slot.node) == root) {
                     kept.registered.push_back(Registered{class_name, slot.path, nodes_[*slot.node].spec});
@@ -94,17 +95,23 @@ public:
     }
 
 private:
+    /// Where a node hangs. The lists of roots and children are not searched to unlink one: a
+    /// node stays in them and is skipped there once it hangs elsewhere, so that destroying
+    /// or keeping an object costs the same however many siblings it has.
+    enum class Hangs : unsigned char { Under, ScreenRoot, KeptRoot, Nowhere };
+
     struct Node {
         const ObjectSpec* spec;
         Place path;
         std::optional<std::size_t> parent;
-        std::vector<std::size_t> children;
+        std::vector<std::size_t> children; ///< those whose parent is still this node, in order
+        Hangs hangs = Hangs::Under;
         bool alive = true;
     };
 
     void add(const ObjectSpec& spec, Place path, std::optional<std::size_t> parent) {
         const std::size_t node = nodes_.size();
-        nodes_.push_back(Node{&spec, std::move(path), parent, {}, true});
+        nodes_.push_back(Node{&spec, std::move(path), parent, {}, parent ? Hangs::Under : Hangs::ScreenRoot, true});
         if (parent) {
             nodes_[*parent].children.push_back(node);
         } else {
@@ -116,45 +123,47 @@ private:
         }
     }
 
-    static void erase(std::vector<std::size_t>& list, std::size_t node) {
-        if (const auto it = std::find(list.begin(), list.end(), node); it != list.end()) list.erase(it);
+    void unlink(std::size_t node) {
+        nodes_[node].parent.reset();
+        nodes_[node].hangs = Hangs::Nowhere;
     }
 
-    void unlink(std::size_t node) {
-        if (const std::optional<std::size_t> parent = nodes_[node].parent) {
-            erase(nodes_[*parent].children, node);
-        } else {
-            erase(screen_roots_, node);
-            erase(kept_roots_, node);
+    /// The entries of `list` (the roots of one kind, or a node's children) that still hang there.
+    template <class Visit>
+    void each_linked(const std::vector<std::size_t>& list, Hangs kind, std::optional<std::size_t> parent,
+                     Visit&& visit) const {
+        for (const std::size_t node : list) {
+            if (nodes_[node].hangs == kind && nodes_[node].parent == parent) visit(node);
         }
-        nodes_[node].parent.reset();
     }
 
     void destroy(std::size_t node) {
         unlink(node);
         std::function<void(std::size_t)> bury = [&](std::size_t n) {
             nodes_[n].alive = false;
-            for (std::size_t child : nodes_[n].children) bury(child);
+            each_linked(nodes_[n].children, Hangs::Under, n, bury);
         };
         bury(node);
     }
 
     /// Detached from its parent and kept, as the registered instance with dontDestroy does.
     void keep(std::size_t node) {
-        if (std::find(kept_roots_.begin(), kept_roots_.end(), node) != kept_roots_.end()) return;
+        if (nodes_[node].hangs == Hangs::KeptRoot) return;
         unlink(node);
+        nodes_[node].hangs = Hangs::KeptRoot;
         kept_roots_.push_back(node);
     }
 
     [[nodiscard]] std::optional<std::size_t> kept_root_of(std::size_t node) const {
         while (nodes_[node].parent) node = *nodes_[node].parent;
-        if (std::find(kept_roots_.begin(), kept_roots_.end(), node) == kept_roots_.end()) return std::nullopt;
+        if (nodes_[node].hangs != Hangs::KeptRoot) return std::nullopt;
         return node;
     }
 
-    /// What the trees under `roots` do, depth first in content order, as the host steps them.
-    void read(const std::vector<std::size_t>& roots, TreeMoves& out) const {
-        for (std::size_t root : roots) read_node(root, out);
+    /// What the trees under the roots of a kind do, depth first in content order, as the host
+    /// steps them.
+    void read(const std::vector<std::size_t>& roots, Hangs kind, TreeMoves& out) const {
+        each_linked(roots, kind, std::nullopt, [&](std::size_t root) { read_node(root, out); });
     }
 
     void read_node(std::size_t node, TreeMoves& out) const {
@@ -178,7 +187,7 @@ private:
         }
         GestureReader tap(out, Gesture::Tap, object);
         for (std::size_t k = 0; k < object.activate.size(); ++k) tap.call(object.activate[k], path.key("activate").at(k));
-        for (std::size_t child : nodes_[node].children) read_node(child, out);
+        each_linked(nodes_[node].children, Hangs::Under, node, [&](std::size_t child) { read_node(child, out); });
     }
 
     std::vector<Node> nodes_;
