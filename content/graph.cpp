@@ -99,6 +99,7 @@ struct Drawn {
     };
     std::vector<Back> backs;                 ///< each thing that its back key does
     std::vector<const KeptNode*> keeps;      ///< the objects that it keeps
+    std::vector<const KeptNode*> carried;    ///< the objects kept before it that it is seen with
 };
 
 struct Drawing {
@@ -128,6 +129,11 @@ Drawing drawing(const Content& content) {
         };
         for (const std::size_t id : states.contexts(entry.first)) {
             const ScreenState& state = states.at(id);
+            for (const KeptObject* object : states.kept(state.kept_before)) {
+                const KeptNode* node = node_of(*object);
+                if (std::find(drawn.carried.begin(), drawn.carried.end(), node) == drawn.carried.end())
+                    drawn.carried.push_back(node);
+            }
             if (builds.insert(state.built).second) {
                 add_moves(drawn.moves, seen, state.built->own.moves);
                 for (const KeptObject& object : state.built->kept) {
@@ -243,13 +249,32 @@ std::string dot(const Content& content, const Drawing& d, const Part& part) {
             }
         }
     }
+    // A part shows the objects that its screens are seen with, also those kept by a screen
+    // outside it, from which they are dotted.
+    std::vector<const KeptNode*> kept_from_outside;
     for (const Drawn& drawn : d.screens) {
         if (!part.shows(drawn.screen)) continue;
-        for (const KeptNode* kept : drawn.keeps) {
-            out += "  " + kept_node(*kept) + " [color=darkgreen, fontcolor=darkgreen, style=\"rounded,bold\", label=" +
-                   dot_label(kept->name, "kept from " + std::string(kept->screen)) + "];\n";
+        for (const KeptNode* kept : drawn.carried) {
+            if (part.shows(kept->screen) ||
+                std::find(kept_from_outside.begin(), kept_from_outside.end(), kept) != kept_from_outside.end())
+                continue;
+            kept_from_outside.push_back(kept);
+            outside.insert(kept->screen);
+            out += "  " + dot_id(kept->screen) + " -> " + kept_node(*kept) + " [style=dotted, color=darkgreen, label=\"keeps\"];\n";
+            for (const Move& move : kept->moves) {
+                if (!opens_screen(move) || part.shows(move.target)) edge(kept_node(*kept), move, control_label(move));
+            }
         }
     }
+    auto declare = [&](const KeptNode& kept) {
+        out += "  " + kept_node(kept) + " [color=darkgreen, fontcolor=darkgreen, style=\"rounded,bold\", label=" +
+               dot_label(kept.name, "kept from " + std::string(kept.screen)) + "];\n";
+    };
+    for (const Drawn& drawn : d.screens) {
+        if (!part.shows(drawn.screen)) continue;
+        for (const KeptNode* kept : drawn.keeps) declare(*kept);
+    }
+    for (const KeptNode* kept : kept_from_outside) declare(*kept);
     for (std::string_view screen : missing) {
         out += "  " + dot_id(screen) + " [color=red, fontcolor=red, style=\"rounded,dashed\", label=" +
                dot_label(screen, "(not in this content)") + "];\n";
@@ -284,7 +309,7 @@ std::optional<std::string> write_dot(const Content& content, std::string_view fr
                  (depth ? ", " + std::to_string(*depth) + (*depth == 1 ? " move" : " moves") + " deep" : std::string());
     std::set<std::string_view>& shown = part.shown.emplace();
     // Breadth first, so that each screen is shown at its least depth. The taps and holds of an
-    // object that a screen keeps count as that screen's.
+    // object that a screen keeps, or is seen with, count as that screen's.
     std::vector<std::string_view> level{by_screen.find(from)->first};
     shown.insert(level.front());
     for (std::size_t at = 0; !level.empty(); ++at) {
@@ -302,8 +327,10 @@ std::optional<std::string> write_dot(const Content& content, std::string_view fr
                 next.push_back(move.target);
             };
             for (const Move& move : drawn->second->moves) follow(move);
-            for (const KeptNode* kept : drawn->second->keeps) {
-                for (const Move& move : kept->moves) follow(move);
+            for (const auto* kept_objects : {&drawn->second->keeps, &drawn->second->carried}) {
+                for (const KeptNode* kept : *kept_objects) {
+                    for (const Move& move : kept->moves) follow(move);
+                }
             }
         }
         level = std::move(next);

@@ -250,6 +250,29 @@ TEST(GraphPart, ShowsTheScreensUnderOneScreenAndMarksWhatLeadsOut) {
     EXPECT_FALSE(content::write_dot(chain, "no such screen").has_value());
 }
 
+TEST(GraphPart, FollowsTheKeptObjectsOfAScreenKeptOutsideThePart) {
+    // main_menu keeps nato, whose tap opens love_nato; on love, love's own love_nato control is
+    // a second Loader_love_nato, destroyed as love is built: only the kept one leads on.
+    const content::Content kept = read(R"("main_menu": [)" + exit_object + ", " + kept_nato + ", " + tap("love") +
+                                       R"(], "love": [)" + back_to("main_menu") + ", " + tap("love_nato") +
+                                       R"(], "love_nato": [)" + back_to("love") + "]");
+    const std::optional<std::string> dot = content::write_dot(kept, "love", 1);
+    ASSERT_TRUE(dot.has_value());
+    for (const std::string line : {
+             "  \"love_nato\";\n",
+             "  \"main_menu\" -> \"kept screens.main_menu[1]\" [style=dotted, color=darkgreen, label=\"keeps\"];\n",
+             "  \"kept screens.main_menu[1]\" -> \"love_nato\" [label=\"nato\"];\n",
+             "  \"kept screens.main_menu[1]\" [color=darkgreen",
+             R"x(  "main_menu" [color=gray60, fontcolor=gray40, style="rounded,dotted", label="main_menu\n(outside this part)"];)x",
+         }) {
+        EXPECT_NE(dot->find(line), std::string::npos) << line << "\n" << *dot;
+    }
+    EXPECT_EQ(dot->find("\"love\" -> \"love_nato\""), std::string::npos) << *dot;
+    // Drawn whole, the kept object hangs from main_menu once, as before.
+    const std::string whole = content::write_dot(kept);
+    EXPECT_EQ(whole.find("-> \"kept screens.main_menu[1]\""), whole.rfind("-> \"kept screens.main_menu[1]\"")) << whole;
+}
+
 TEST_F(Graph, GraphvizReadsTheDefaultContentsGraph) {
     if (std::system("command -v dot > /dev/null 2>&1") != 0) GTEST_SKIP() << "Graphviz's dot is not installed";
     const auto path = std::filesystem::temp_directory_path() / ("screens-" + std::to_string(::getpid()) + "-graph-test.dot");
