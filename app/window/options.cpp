@@ -14,6 +14,11 @@ namespace {
 
 ParsedOptions failed(std::string message) { return ParsedOptions{std::nullopt, {}, std::move(message)}; }
 
+std::string bad_scale(const std::string& given) {
+    return "--scale must be a number from 0.5 to 4, the size of text and buttons against the usual (1), not " +
+           content::in_quotes(given);
+}
+
 /// A parser's message in our words.
 std::string message_of(const CLI::ParseError& error) {
     const std::string text = error.what();
@@ -63,6 +68,9 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
         for (const std::string& extra : app.remaining()) {
             if (extra.size() > 1 && extra.starts_with('-')) return failed("unknown option " + content::in_quotes(extra));
         }
+        // A value that is no number at all: said as one out of range is.
+        if (error.get_name() == "ConversionError" && scale_option->count() == 1)
+            return failed(bad_scale(scale_option->results().front()));
         return failed(message_of(error));
     }
     for (const std::string& extra : app.remaining()) {
@@ -73,10 +81,7 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
         if (app.count(name) > 0 && given->empty()) return failed(std::string(name) + " needs a value that is not empty");
     }
     if (scale_option->count() > 0) {
-        if (!(scale >= smallest_scale && scale <= largest_scale)) {
-            return failed("--scale must be a number from 0.5 to 4, the size of text and buttons against the "
-                          "usual (1)");
-        }
+        if (!(scale >= smallest_scale && scale <= largest_scale)) return failed(bad_scale(scale_option->results().front()));
         options.scale = scale;
     }
     return ParsedOptions{options, {}, {}};

@@ -78,7 +78,7 @@ std::optional<content::Content> load_content(const std::string& path, std::ostre
     // A file that cannot be read is one line; a document with faults, each fault on its own.
     const content::TextRead read = content::read_text_file(path, content::document_limit);
     if (!read.text) {
-        err << program << ": " << read.error << '\n';
+        err << program << ": cannot read the content file " << content::in_quotes(path) << ": " << read.reason << '\n';
         return std::nullopt;
     }
     content::ReadResult result = content::read_content(*read.text);

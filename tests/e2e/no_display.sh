@@ -32,8 +32,9 @@ done
 
 # [SECTION] Content that cannot be read: status 2, one line naming the file and why.
 mkdir "$work/dir"
-files=("$work/dir" "$work/"$'a\e[31mb\n.json')
-says=("'$work/dir': Is a directory" "'$work/a\x1B[31mb\x0A.json': No such file or directory")
+files=("$work/dir" "$work/"$'a\e[31mb\n.json' /dev/zero)
+says=("'$work/dir': Is a directory" "'$work/a\x1B[31mb\x0A.json': No such file or directory"
+      "'/dev/zero': the document is larger than 16777216 bytes")
 for i in "${!files[@]}"; do
   file=${files[$i]}
   status=0

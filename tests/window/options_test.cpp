@@ -62,6 +62,9 @@ TEST(WindowOptions, BadCommandLineSaysWhatIsWrong) {
         {{"--scale", "0.25"}, "--scale must be a number from 0.5 to 4"},
         {{"--scale", "nan"}, "--scale must be a number from 0.5 to 4"},
         {{"--scale", "big"}, "--scale"},
+        {{"--scale", "big"}, "--scale must be a number from 0.5 to 4, the size of text and buttons against the usual (1), not 'big'"},
+        {{"--scale=1,5"}, "--scale must be a number from 0.5 to 4, the size of text and buttons against the usual (1), not '1,5'"},
+        {{"--scale", "5"}, "--scale must be a number from 0.5 to 4, the size of text and buttons against the usual (1), not '5'"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.says);
