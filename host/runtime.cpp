@@ -438,10 +438,13 @@ void Runtime::step_at(std::uint32_t place, std::size_t& cursor) {
     // wake() may move the place the frame has reached: it reads and moves cursor_.
     current_ = place;
     cursor_ = cursor;
-    Component& component = *steppers_[place].component;
+    const Stepper& stepper = steppers_[place];
+    Component& component = *stepper.component;
+    const bool timer = stepper.sum != nullptr;
     component.step();
     cursor = cursor_;
-    wake(component); // a hold that is done lowers its own gate
+    // A hold that is done lowers its own gate; only a timer's entry stands for its gate.
+    if (timer) wake(component);
 }
 
 void Runtime::step_components() {
