@@ -2,7 +2,7 @@
 // through the bridge in the page and through `screens play`, gives the same trace line for line.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { Site, launch, openApp, screens, phone } from './harness.js';
 import { keptContent } from './fixtures.js';
@@ -151,10 +151,10 @@ describe('the core in the browser gives the trace of screens play', () => {
     await site?.close();
   });
 
-  async function compare(name, { content = null, start = 'main_menu', commands = [], walk = null }) {
+  async function compare(name, { content = null, file = contentFile, start = 'main_menu', commands = [], walk = null }) {
     const result = await page.evaluate(drive, { contentText: content, start, commands, walk });
     const args = ['play', '--start', start];
-    if (content !== null) args.push('--content', contentFile);
+    if (content !== null) args.push('--content', file);
     const script = `${result.script.join('\n')}\n`;
     const native = screens([...args, '-'], script);
     assert.equal(native.status, 0, `${name}: screens play failed: ${native.stderr}`);
@@ -205,6 +205,20 @@ describe('the core in the browser gives the trace of screens play', () => {
       assert.equal(result.quit, seed === 3);
     });
   }
+
+  test('random walks on content whose kept objects, single-instance loaders and nested controls the host must get right', async () => {
+    const fixtures = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../content/fixtures/kept');
+    const files = readdirSync(fixtures).filter((file) => file.endsWith('.json'));
+    assert.ok(files.length >= 3);
+    for (const [i, file] of files.entries()) {
+      const text = readFileSync(path.join(fixtures, file), 'utf8');
+      for (const seed of [11 + i, 31 + i]) {
+        const { trace } = await compare(`walk-${file}-${seed}`, { content: text, file: path.join(fixtures, file),
+          walk: { seed, steps: 300, quit: true } });
+        assert.ok(trace.length > 3, `${file}: ${trace.join(' | ')}`);
+      }
+    }
+  });
 
   test('a random walk on content with kept controls and labels in several scripts', async () => {
     wentAround(await compare('walk-kept', { content: contentText, start: 'love', walk: { seed: 7, steps: 600 } }));
