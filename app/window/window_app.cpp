@@ -29,6 +29,7 @@
 #include "app/window/frame_loop.hpp"
 #include "app/window/keyboard.hpp"
 #include "app/window/layout.hpp"
+#include "app/window/link_opener.hpp"
 #include "app/window/options.hpp"
 #include "app/window/pointer.hpp"
 #include "app/window/screen_view.hpp"
@@ -62,6 +63,8 @@ constexpr float reference_dpi = desktop_dpi;
 // While nothing happens the loop sleeps until an event comes; the timeout only bounds a
 // sleep that an event should have ended.
 constexpr int idle_wait_ms = 1000;
+// How often the loop looks, while it idles, for a link handler started a moment ago that failed.
+constexpr int link_handler_wait_ms = 100;
 // While something is held or moves and the renderer does not wait for the display, frames
 // come this often.
 constexpr double busy_frame_seconds = 1.0 / 60.0;
@@ -93,33 +96,40 @@ std::optional<content::Content> load_content(const std::string& path, std::ostre
 
 // [SECTION] Platform
 
-#if defined(__unix__) && !defined(__ANDROID__)
-// SDL hands a link to xdg-open in a process of its own and reports success once that process
-// has started, even when there is no xdg-open to run: that much is checked here first.
-bool link_opener_installed() {
-    const char* path = SDL_getenv("PATH");
-    for (std::string_view rest = path != nullptr ? path : ""; !rest.empty();) {
-        const std::size_t colon = rest.find(':');
-        const std::string_view folder = rest.substr(0, colon);
-        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-        const std::string file = std::string(folder.empty() ? "." : folder) + "/xdg-open";
-        if (access(file.c_str(), X_OK) == 0) return true;
-    }
-    return false;
-}
-#else
-bool link_opener_installed() { return true; }
-#endif
-
 class SdlPlatform final : public Platform {
 public:
     void open_link(std::string_view link) override {
+#if defined(__unix__) && !defined(__ANDROID__)
+        // xdg-open, started here and reaped later: SDL_OpenURL reports success as soon as its
+        // helper process starts, even when there is no xdg-open to run or it finds no program
+        // for the link.
+        if (std::string why = opener_.open(link); !why.empty()) failed(std::string(link), why.c_str());
+#else
         const std::string url(link);
-        if (!link_opener_installed()) {
-            failed(url, "no xdg-open is installed to hand it to");
-        } else if (SDL_OpenURL(url.c_str()) != 0) {
-            failed(url, SDL_GetError());
+        if (SDL_OpenURL(url.c_str()) != 0) failed(url, SDL_GetError());
+#endif
+    }
+
+    /// Reaps the link handlers that ended: one that failed is a link that was not opened.
+    /// Tells whether one ended so since the last call.
+    bool reap_link_handlers() {
+        bool any = false;
+#if defined(__unix__) && !defined(__ANDROID__)
+        for (const LinkOpener::Failure& failure : opener_.reap()) {
+            failed(failure.link, failure.why.c_str());
+            any = true;
         }
+#endif
+        return any;
+    }
+
+    /// Whether a link handler started a moment ago still runs, so that its failure is soon seen.
+    [[nodiscard]] bool watching_link_handlers() const noexcept {
+#if defined(__unix__) && !defined(__ANDROID__)
+        return opener_.watching();
+#else
+        return false;
+#endif
     }
 
     /// The last link that the system could not open since the last call, or empty.
@@ -146,6 +156,9 @@ private:
     }
 
     std::string failed_link_;
+#if defined(__unix__) && !defined(__ANDROID__)
+    LinkOpener opener_;
+#endif
 };
 
 // [SECTION] Window
@@ -288,12 +301,18 @@ public:
         while (running_) {
             if (!foreground_ || gate.may_wait(busy())) {
                 SDL_Event event;
-                if (SDL_WaitEventTimeout(&event, idle_wait_ms) == 0) continue;
-                handle(event);
-                gate.input_arrived();
+                const int wait_ms = platform_.watching_link_handlers() ? link_handler_wait_ms : idle_wait_ms;
+                if (SDL_WaitEventTimeout(&event, wait_ms) == 0) {
+                    // A link handler that failed meanwhile is said in a frame of its own.
+                    if (!platform_.reap_link_handlers() || !foreground_) continue;
+                } else {
+                    handle(event);
+                    gate.input_arrived();
+                }
                 // The sleep is no frame time: a press that woke the loop is held from now.
                 clock.reset(SDL_GetPerformanceCounter());
             }
+            if (platform_.reap_link_handlers()) gate.input_arrived();
             for (SDL_Event event; SDL_PollEvent(&event) != 0;) {
                 handle(event);
                 gate.input_arrived();

@@ -3,8 +3,9 @@
 # (xdotool), checked on its --trace output, with a screenshot of every screen it reaches: taps,
 # holds, the back button, Escape, Backspace, Alt+Left and the mouse's back button, the keyboard
 # (Tab, Enter, a held Space), a double click that must not carry into the next screen, the
-# scroll kept when coming back, and a label in Latin and Cyrillic compared with the same text
-# drawn by ImageMagick in the window's font.
+# scroll kept when coming back, a label in Latin and Cyrillic compared with the same text
+# drawn by ImageMagick in the window's font, and the notice of a link that no xdg-open, or a
+# failing one, could open.
 #
 # usage: window_e2e.sh SCREENS_APP FONT_FILE LABELS_CONTENT ARTEFACT_DIR
 #
@@ -349,6 +350,23 @@ app_pid=
 ((status == 0)) || fail "screens-app ended with status $status on SDL's quit event"
 [[ $(cut -d' ' -f2- "$work/trace" | grep -v '^link ') == "screen main_menu" ]] ||
   fail "the quit event left more than 'screen main_menu' and the link in the trace"
+
+# [SECTION] An xdg-open that finds no program for the link (it ends with status 3, as
+# xdg-open does on a desktop without a browser) is a link that could not be opened too.
+mkdir "$work/failing-opener"
+printf '#!/bin/sh\necho "xdg-open: no method available for opening $1" >&2\nexit 3\n' >"$work/failing-opener/xdg-open"
+chmod +x "$work/failing-opener/xdg-open"
+PATH=$work/failing-opener:$PATH "$app" --trace --layout --scale 1 --content "$labels" >"$work/trace" 2>"$work/stderr" &
+app_pid=$!
+window=$(window_named main_menu)
+wait_for "the layout of site" has_layout main_menu site
+press main_menu site 0.05
+wait_for "the link in the trace" grep -q " link https://" "$work/trace"
+wait_for "the notice about the link that xdg-open could not open" has_layout main_menu "[notice]"
+grep -q "xdg-open ended with status 3" "$work/stderr" || fail "the log does not say that xdg-open failed"
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+app_pid=
 
 # [SECTION] --scale 2 draws everything twice the size: a button 96 pixels high, not 48.
 "$app" --layout --scale 2 >/dev/null 2>"$work/stderr" &
