@@ -57,6 +57,15 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
     app.add_flag("--trace", options.trace, "print what the app asks the host for on standard output");
     app.add_flag("--layout", options.layout, "print where each control is drawn on standard error");
 
+    // CLI11 reads '--start= main_menu' as '--start main_menu': an empty value given with '='
+    // takes the next argument instead. It is none.
+    for (const std::string_view arg : args) {
+        if (arg == "--") break;
+        for (const std::string_view name : {"--content", "--start", "--scale"}) {
+            if (arg.size() == name.size() + 1 && arg.starts_with(name) && arg.ends_with('='))
+                return failed(std::string(name) + " needs a value");
+        }
+    }
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
