@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -43,6 +44,11 @@
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
 #include "navigation/loader_bases.hpp"
+
+#ifdef SCREENS_HAVE_X11
+#include <X11/Xlib.h>
+#include <X11/Xresource.h>
+#endif
 
 namespace app::window {
 namespace {
@@ -181,6 +187,37 @@ std::string display_drivers() {
     return drivers;
 }
 
+// The DPI of the X display, where SDL reads none (SDL 2.26 takes it from RandR's physical sizes,
+// which a virtual screen and many others lack): the desktop's Xft.dpi setting, as GTK and Qt
+// read it, else the core screen's height in pixels against its height in millimetres. 0 when
+// neither says.
+float x11_dpi() noexcept {
+#ifdef SCREENS_HAVE_X11
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return 0.0F;
+    float dpi = 0.0F;
+    if (const char* resources = XResourceManagerString(display); resources != nullptr) {
+        XrmInitialize();
+        if (XrmDatabase database = XrmGetStringDatabase(resources); database != nullptr) {
+            char* type = nullptr;
+            XrmValue value{};
+            if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) != 0 && value.addr != nullptr)
+                dpi = std::strtof(value.addr, nullptr);
+            XrmDestroyDatabase(database);
+        }
+    }
+    if (!(dpi > 0.0F)) {
+        const int screen = XDefaultScreen(display);
+        if (const int millimetres = XDisplayHeightMM(display, screen); millimetres > 0)
+            dpi = static_cast<float>(XDisplayHeight(display, screen)) * 25.4F / static_cast<float>(millimetres);
+    }
+    XCloseDisplay(display);
+    return dpi;
+#else
+    return 0.0F;
+#endif
+}
+
 // The window system: SDL, the window, its renderer and Dear ImGui, made in that order and
 // ended in reverse.
 class WindowSystem {
@@ -219,6 +256,7 @@ public:
     [[nodiscard]] static float display_scale() noexcept {
         float dpi = 0.0F;
         if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) != 0) dpi = 0.0F;
+        if (!(dpi > 0.0F) && std::string_view(SDL_GetCurrentVideoDriver()) == "x11") dpi = x11_dpi();
         return ui_scale(dpi, reference_dpi);
     }
 

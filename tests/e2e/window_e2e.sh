@@ -94,6 +94,12 @@ count_in_trace() { cut -d' ' -f2- "$work/trace" | grep -cxF -- "$1" || true; }
 seen_times() { [[ $(count_in_trace "$1") == "$2" ]]; }
 has_layout() { grep -qF -- "layout $1 $2 " "$work/stderr"; }
 
+# has_whole_layout SCREEN CONTROL: the control's line is there and no line is half written (the
+# app writes a line in pieces): the file ends with a newline.
+has_whole_layout() {
+  has_layout "$1" "$2" && [[ $(tail -c 1 "$work/stderr" | od -An -tx1 | tr -d ' ') == 0a ]]
+}
+
 count_layouts() { grep -cF -- "layout $1 $2 " "$work/stderr" || true; }
 # rect SCREEN CONTROL: the control's latest rectangle, as "X Y WIDTH HEIGHT".
 rect() { grep -F -- "layout $1 $2 " "$work/stderr" | tail -n 1 | cut -d" " -f4-; }
@@ -372,13 +378,32 @@ app_pid=
 "$app" --layout --scale 2 >/dev/null 2>"$work/stderr" &
 app_pid=$!
 window=$(window_named main_menu)
-wait_for "the layout at scale 2" has_layout main_menu credits
+wait_for "the layout at scale 2" has_whole_layout main_menu credits
 read -r _ _ _ height <<<"$(rect main_menu credits)"
 ((height == 96)) || fail "at --scale 2 a button is $height pixels high, not 96"
 screenshot main_menu-scale-2
 kill -TERM "$app_pid"
 wait "$app_pid" || true
 app_pid=
+
+# [SECTION] Without --scale, the display's DPI sets the size: on an X screen of 192 dpi (which
+# SDL reads no DPI from, so the window asks the X server) a button is 96 pixels high.
+Xvfb -displayfd 4 -screen 0 1600x1600x24 -dpi 192 -nolisten tcp 4>"$work/display-192" 2>>"$work/xvfb.log" &
+dpi_xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s "$work/display-192" ]] && break
+  sleep 0.1
+done
+[[ -s "$work/display-192" ]] || fail "a second Xvfb, at 192 dpi, did not start"
+DISPLAY=":$(head -n 1 "$work/display-192")" "$app" --layout >/dev/null 2>"$work/stderr" &
+app_pid=$!
+wait_for "the layout at 192 dpi" has_whole_layout main_menu credits
+read -r _ _ _ height <<<"$(rect main_menu credits)"
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+app_pid=
+kill "$dpi_xvfb_pid" 2>/dev/null || true
+((height == 96)) || fail "on a display of 192 dpi a button is $height pixels high, not 96"
 
 echo "window_e2e: passed; screenshots in $artefacts:"
 ls "$artefacts"
