@@ -23,12 +23,6 @@ struct PointerData {
 /// cost nothing from frame to frame.
 enum class Stepping : unsigned char { None, EveryFrame };
 
-/// A sum of frame times that the host keeps for a component (see Component::step_timer).
-struct StepTimer {
-    float* sum = nullptr; ///< in the component; nullptr: no timer
-    float limit = 0.0F;
-};
-
 /// The plain component base. The host owns every component; a component reaches its
 /// host, and the object that carries it, through this base only.
 class Component {
@@ -67,11 +61,6 @@ public:
     /// lives in the component (read after each pointer notification, reset and step;
     /// changed anywhere else, call Runtime::wake) or is the host's key_release_gate().
     [[nodiscard]] virtual const bool* step_gate() const noexcept { return nullptr; }
-    /// A timer that the host sums for the component instead of calling its step: in each
-    /// frame in which the gate is up, the host adds the frame time to *sum in single
-    /// precision, as the step would, and calls step() only once *sum has reached the limit.
-    /// Asked when the step list is made; none (the default): step() whenever the gate is up.
-    [[nodiscard]] virtual StepTimer step_timer() noexcept { return {}; }
 
     /// The runtime that owns this component.
     [[nodiscard]] Runtime& host() const noexcept { return *host_; }

@@ -378,8 +378,7 @@ void Runtime::collect_steppers(const Object& object) {
         const auto place = static_cast<std::uint32_t>(steppers_.size());
         const bool on_key = gate == &key_was_released_;
         const bool active = !on_key && *gate;
-        const StepTimer timer = component->step_timer();
-        steppers_.push_back({component.get(), gate, timer.sum, timer.limit, on_key, active});
+        steppers_.push_back({component.get(), gate, on_key, active});
         components_[component->id_.handle.index].step = place;
         if (on_key) {
             on_key_.push_back(place);
@@ -390,27 +389,13 @@ void Runtime::collect_steppers(const Object& object) {
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
 }
 
-Runtime::Active* Runtime::find_active(std::uint32_t place) noexcept {
-    const auto at = std::lower_bound(active_.begin(), active_.end(), place,
-                                     [](const Active& entry, std::uint32_t p) { return entry.place < p; });
-    return at != active_.end() && at->place == place ? &*at : nullptr;
-}
-
 void Runtime::wake(const Component& component) {
     if (!component.alive_ || component.host_ != this) return;
     const std::uint32_t place = components_[component.id_.handle.index].step;
     if (place == no_step) return; // not listed yet: the step list, when made, reads its gate
     Stepper& stepper = steppers_[place];
     if (stepper.on_key) return;
-    if (stepper.active) {
-        // A timer's entry says whether its gate is up, so that the frame need not read it.
-        if (Active* entry = find_active(place); entry != nullptr && stepper.sum != nullptr) {
-            entry->sum = *stepper.gate ? stepper.sum : nullptr;
-            retire_ = retire_ || !*stepper.gate;
-        }
-        return;
-    }
-    if (!*stepper.gate) return;
+    if (stepper.active || !*stepper.gate) return;
     stepper.active = true;
     const auto at = std::lower_bound(active_.begin(), active_.end(), place,
                                      [](const Active& entry, std::uint32_t p) { return entry.place < p; });
@@ -420,16 +405,9 @@ void Runtime::wake(const Component& component) {
     active_.insert(at, active_entry(place));
 }
 
-bool Runtime::visit(std::uint32_t place, float frame_time, std::size_t& cursor) {
+bool Runtime::visit(std::uint32_t place, std::size_t& cursor) {
     const Stepper& stepper = steppers_[place];
     if (!*stepper.gate) return false;
-    if (stepper.sum != nullptr) {
-        // Summed here as the step would sum it, in single precision; the step is called once
-        // the sum has reached its limit. A component destroyed during the frame may still be
-        // summed (its memory lives until the operation ends); nothing reads that sum.
-        *stepper.sum += frame_time;
-        if (*stepper.sum < stepper.limit) return true;
-    }
     if (stepper.component->alive_) step_at(place, cursor);
     return true;
 }
@@ -438,18 +416,12 @@ void Runtime::step_at(std::uint32_t place, std::size_t& cursor) {
     // wake() may move the place the frame has reached: it reads and moves cursor_.
     current_ = place;
     cursor_ = cursor;
-    const Stepper& stepper = steppers_[place];
-    Component& component = *stepper.component;
-    const bool timer = stepper.sum != nullptr;
-    component.step();
+    steppers_[place].component->step();
     cursor = cursor_;
-    // A hold that is done lowers its own gate; only a timer's entry stands for its gate.
-    if (timer) wake(component);
 }
 
 void Runtime::step_components() {
     stepping_ = true;
-    const float frame_time = frame_time_;
     // An idle component costs nothing: it is in neither list. A component destroyed during the
     // frame is still in memory until the frame's operation ends, gate and all.
     if (!key_was_released_ || on_key_.empty()) {
@@ -460,11 +432,7 @@ void Runtime::step_components() {
         bool retire = false;
         for (std::size_t i = 0; i < count; ++i) {
             const Active& entry = entries[i];
-            if (entry.sum != nullptr) {
-                // A timer whose gate is up: the host keeps its entry in step with its gate.
-                *entry.sum += frame_time;
-                if (*entry.sum < entry.limit) continue;
-            } else if (!*entry.gate) {
+            if (!*entry.gate) {
                 retire = true;
                 continue;
             }
@@ -489,7 +457,7 @@ void Runtime::step_components() {
             } else {
                 break;
             }
-            if (!visit(place, frame_time, i) && from_active) retire_ = true;
+            if (!visit(place, i) && from_active) retire_ = true;
         }
     }
     stepping_ = false;

@@ -293,7 +293,7 @@ private:
     void step_components();
     /// One visit of the frame to the component at that place of the step list: false when its
     /// gate is down. `cursor`, the place reached in active_, moves if a step wakes one behind it.
-    bool visit(std::uint32_t place, float frame_time, std::size_t& cursor);
+    bool visit(std::uint32_t place, std::size_t& cursor);
     void step_at(std::uint32_t place, std::size_t& cursor);
     void retire_idle() noexcept;
     void free_graveyard() noexcept;
@@ -321,26 +321,20 @@ private:
     struct Stepper {
         Component* component;
         const bool* gate;    // see Component::step_gate; never null
-        float* sum;          // see Component::step_timer; nullptr: none
-        float limit;
         bool on_key;         // gated by key_release_gate(): visited in key frames only
         bool active;         // listed in active_
     };
     std::vector<Stepper> steppers_;
-    // An active component's gate and timer, copied beside its place: the loop over many held
-    // loaders reads this list and the loaders' own flags and sums, nothing else.
+    // An active component's gate, copied beside its place: the loop over many held loaders
+    // reads this list and the loaders' own flags, nothing else.
     struct Active {
         const bool* gate;
-        float* sum;
-        float limit;
         std::uint32_t place;
     };
     [[nodiscard]] Active active_entry(std::uint32_t place) const noexcept {
-        const Stepper& stepper = steppers_[place];
-        return Active{stepper.gate, stepper.sum, stepper.limit, place};
+        return Active{steppers_[place].gate, place};
     }
     std::vector<Active> active_;
-    [[nodiscard]] Active* find_active(std::uint32_t place) noexcept;
     std::vector<std::uint32_t> on_key_;
     bool steppers_dirty_ = true;
     bool stepping_ = false;

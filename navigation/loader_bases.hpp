@@ -43,10 +43,10 @@ public:
     void on_pointer_up(const host::PointerData& /*pointer*/) override { clear(); }
     void on_reset() override { clear(); }
 
-    /// The host sums the frame times into pointerDownTimer while the loader is held (see
-    /// step_timer) and steps it once the sum has reached requiredHoldTime: the hold is done.
     void step() override {
-        if (!pointerDown || pointerDownTimer < requiredHoldTime) return;
+        if (!pointerDown) return;
+        pointerDownTimer += this->host().frame_time();
+        if (pointerDownTimer < requiredHoldTime) return;
         onLongClick.invoke(this->host());
         // The listeners only left requests, so this loader is still here to go idle.
         clear();
@@ -55,8 +55,6 @@ public:
     [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
     /// Not held, the step does nothing.
     [[nodiscard]] const bool* step_gate() const noexcept override { return &pointerDown; }
-    /// Held, a frame adds its time and compares, with no call: many holds at once cost little.
-    [[nodiscard]] host::StepTimer step_timer() noexcept override { return {&pointerDownTimer, requiredHoldTime}; }
 
     /// Whether a pointer holds the control.
     [[nodiscard]] bool held() const noexcept { return pointerDown; }

@@ -159,14 +159,16 @@ TEST(StepOrder, AGateRaisedDuringTheStepsActsAtItsTurn) {
     EXPECT_EQ(journal.lines, (Lines{"2 step probe", "2 step after", "3 step before", "3 step probe", "3 step after"}));
 }
 
-// A component whose time the host sums: while held, each frame adds its time; the step comes
-// only when the sum reaches the limit, and it lets go. The host keeps track of the gate through
-// the notifications and the step, so a release, or a press and a release in one frame, stop
-// the sum at once, and a release and a press in one frame go on with it.
+// A component that sums its own time while held, as a hold loader does: the host visits it only
+// in frames in which its gate is up, and follows the gate through the notifications and the
+// step, so a release, or a press and a release in one frame, stop the sum at once, and a
+// release and a press in one frame go on with it.
 class Timed final : public host::Component {
 public:
     explicit Timed(Journal& journal) : journal_(journal) {}
     void step() override {
+        sum += host().frame_time();
+        if (sum < 0.375F) return;
         journal_.add(host().frame(), "fire", std::to_string(sum));
         up = false;
         sum = 0.0F;
@@ -175,7 +177,6 @@ public:
     void on_pointer_up(const host::PointerData& /*pointer*/) override { up = false; }
     [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
     [[nodiscard]] const bool* step_gate() const noexcept override { return &up; }
-    [[nodiscard]] host::StepTimer step_timer() noexcept override { return {&sum, 0.375F}; }
     bool up = false;
     float sum = 0.0F;
 
@@ -183,7 +184,7 @@ private:
     Journal& journal_;
 };
 
-TEST(StepTimer, TheHostSumsWhileTheGateIsUpAndStepsWhenTheLimitIsReached) {
+TEST(GatedStep, RunsInEveryFrameWithItsGateUpAndInNoOther) {
     Journal journal;
     Runtime runtime;
     const ObjectId object = runtime.create_object("timed");
