@@ -13,6 +13,7 @@
 #include "app/cli/command.hpp"
 #include "app/cli/content_commands.hpp"
 #include "app/cli/play_command.hpp"
+#include "app/common/options.hpp"
 #include "app/version.hpp"
 
 namespace app::cli {
@@ -38,7 +39,8 @@ struct Command {
 
 const std::string exit_statuses =
     "Exit status: 0 on success; 1 when a name is no screen or control, an expect fails, a content\n"
-    "file has errors (check) or the output cannot be written; 2 for bad usage or bad input.\n";
+    "file has errors (check) or the output cannot be written; 2 for bad usage or bad input; 3 when\n"
+    "memory ran out.\n";
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
@@ -98,7 +100,7 @@ const std::vector<Command>& commands() {
                         script_help() + "\n" +
                         "Exit status: 0; 1 when a NAME is no control of the screen, an expect fails (also after\n"
                         "the app quit) or the trace cannot be written; 2 for bad options, content or script\n"
-                        "lines; 130 after Ctrl-C.");
+                        "lines; 3 when memory ran out; 130 after Ctrl-C.");
          },
          [](const Options& o, const Io& io) { return play_command(o.play, io); }},
         {"help", "print this help, or a command's (as COMMAND --help does)",
@@ -119,6 +121,40 @@ std::optional<std::string> leftover(const CLI::App& app) {
         if (arg.size() > 1 && arg.starts_with('-')) return "unknown option " + content::in_quotes(arg);
         return "unexpected argument " + content::in_quotes(arg);
     }
+    return std::nullopt;
+}
+
+/// The command that the arguments name: the first of them, before any "--", that is one.
+const Command* named_command(std::span<const std::string_view> args) {
+    for (const std::string_view arg : args) {
+        if (arg == "--") break;
+        for (const Command& command : commands()) {
+            if (command.name == arg) return &command;
+        }
+    }
+    return nullptr;
+}
+
+/// What CLI11 would take wrongly from the arguments: an option of `level` given "--NAME=" with
+/// nothing after the '=' (it would take the next argument as the value), or a value given to
+/// --help or --version, which take none (it would be dropped).
+std::optional<std::string> misread(const CLI::App& level, std::span<const std::string_view> args) {
+    for (const std::string_view arg : args) {
+        if (arg == "--") break;
+        for (const std::string_view flag : {"-h=", "--help=", "--version="}) {
+            if (arg.starts_with(flag))
+                return "unexpected argument " + content::in_quotes(arg.substr(flag.size())) + " to " +
+                       std::string(flag.substr(0, flag.size() - 1));
+        }
+    }
+    std::vector<std::string> names;
+    for (const CLI::Option* option : level.get_options()) {
+        if (option->get_type_size() == 0) continue; // a flag (--help and --version are said above)
+        for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    }
+    const std::vector<std::string_view> views(names.begin(), names.end());
+    if (const std::optional<std::string_view> empty = app::option_with_empty_value(args, views))
+        return std::string(*empty) + " needs a value";
     return std::nullopt;
 }
 
@@ -162,12 +198,20 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         }
         return nullptr;
     };
+    const Command* named = named_command(args);
+    const CLI::App* named_level = named ? app.get_subcommand(std::string(named->name)) : &app;
+    if (const std::optional<std::string> wrong = misread(*named_level, args))
+        return usage_error(err, named ? named->name : "", *wrong);
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return exit_ok;
     } catch (const CLI::CallForVersion&) {
+        // --version prints the version and nothing else: what follows it is said, not dropped.
+        for (const std::string_view arg : args) {
+            if (arg != "--version") return usage_error(err, "", "unexpected argument " + content::in_quotes(arg));
+        }
         out << "screens " << app::version << '\n';
         return exit_ok;
     } catch (const CLI::ParseError& error) {

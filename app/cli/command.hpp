@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/cli/cli.hpp"
+#include "app/common/out_of_memory.hpp" // Doing: what an out-of-memory line names
 #include "content/escape.hpp" // content::escaped and in_quotes: how a message shows outside text
 
 namespace app::cli {

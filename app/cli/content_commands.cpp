@@ -32,6 +32,7 @@ struct Source {
 };
 
 Source source_of(const std::optional<std::string>& file, std::istream& in) {
+    const Doing doing("reading the content");
     if (!file) return Source{"<built-in>", std::nullopt};
     if (*file == "-") return Source{"<stdin>", content::read_content_stream(in)};
     return Source{*file, content::read_content_file(*file)};
@@ -48,6 +49,7 @@ int check_command(const std::optional<std::string>& file, const Io& io) {
     const Source source = source_of(file, io.in);
     std::vector<content::Diagnostic> findings(source.errors().begin(), source.errors().end());
     if (const content::Content* loaded = source.content()) {
+        const Doing doing("checking the content");
         std::vector<content::Diagnostic> warnings = content::check_content(*loaded);
         findings.insert(findings.end(), warnings.begin(), warnings.end());
     }

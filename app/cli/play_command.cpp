@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <unistd.h>
 
@@ -214,6 +215,7 @@ int play_command(const PlayOptions& options, const Io& io) {
     // No file: the built-in content, whose screens are made as the run opens them.
     const content::Content* content = nullptr;
     if (options.content_file) {
+        const Doing doing("reading the content");
         loaded = content::read_content_file(*options.content_file);
         for (const content::Diagnostic& diagnostic : loaded->diagnostics)
             io.err << content::format(diagnostic, *options.content_file) << '\n';
@@ -238,6 +240,7 @@ int play_command(const PlayOptions& options, const Io& io) {
 
     // The whole script is read and parsed before anything runs: a script runs whole or not at all.
     const std::string name = from_stdin ? std::string(stdin_name) : content::escaped(*options.script);
+    std::optional<Doing> doing(std::in_place, "reading the script");
     const content::TextRead input = from_stdin ? content::read_text_stream(io.in, script_limit)
                                                : content::read_text_file(*options.script, script_limit);
     if (!input.text) {
@@ -249,6 +252,7 @@ int play_command(const PlayOptions& options, const Io& io) {
         io.err << name << ':' << error.line << ": " << error.message << '\n';
     if (!script.errors.empty()) return exit_usage;
 
+    doing.emplace("running the script");
     const InterruptCatcher catcher(io.process.catches_interrupt);
     play::Player player = content != nullptr ? play::Player(*content, start, frame_time, io.out)
                                              : play::Player(start, frame_time, io.out);

@@ -2,9 +2,11 @@
 #include "app/window/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cmath>
 #include <vector>
 
+#include "app/common/options.hpp"
 #include "app/version.hpp"
 #include "app/window/layout.hpp"
 #include "content/escape.hpp"
@@ -44,7 +46,7 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
                "Escape, Backspace, Alt+Left and the mouse's back button are the back key (on a phone, its back\n"
                "key); Tab and the arrow keys move between the controls, Enter or Space taps or holds one.\n"
                "Without a display, run it under xvfb-run, or use the headless `screens play`.\n"
-               "Exit status: 0; 1 when there is no display; 2 for bad options or content.");
+               "Exit status: 0; 1 when there is no display; 2 for bad options or content; 3 when memory ran out.");
     Options options;
     float scale = 0.0F;
     app.add_option("--content", options.content_file, "the content file (default: the built-in content)")
@@ -57,15 +59,9 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
     app.add_flag("--trace", options.trace, "print what the app asks the host for on standard output");
     app.add_flag("--layout", options.layout, "print where each control is drawn on standard error");
 
-    // CLI11 reads '--start= main_menu' as '--start main_menu': an empty value given with '='
-    // takes the next argument instead. It is none.
-    for (const std::string_view arg : args) {
-        if (arg == "--") break;
-        for (const std::string_view name : {"--content", "--start", "--scale"}) {
-            if (arg.size() == name.size() + 1 && arg.starts_with(name) && arg.ends_with('='))
-                return failed(std::string(name) + " needs a value");
-        }
-    }
+    static constexpr std::array<std::string_view, 3> valued{"--content", "--start", "--scale"};
+    if (const std::optional<std::string_view> empty = app::option_with_empty_value(args, valued))
+        return failed(std::string(*empty) + " needs a value");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);

@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/out_of_memory.hpp"
 #include "app/window/draw.hpp"
 #include "app/window/frame_loop.hpp"
 #include "app/window/keyboard.hpp"
@@ -84,6 +85,7 @@ constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
 
 // The content of the command line, or nullopt after printing why it cannot be used.
 std::optional<content::Content> load_content(const std::string& path, std::ostream& err) {
+    const Doing doing("reading the content");
     // A file that cannot be read is one line; a document with faults, each fault on its own.
     const content::TextRead read = content::read_text_file(path, content::document_limit);
     if (!read.text) {

@@ -318,6 +318,10 @@ TEST(PlayOptions, BadOptionsAndBadContentExitTwo) {
         {{"play", "--dt", "-1", script}, "screens play: --dt: '-1' is negative"},
         {{"play", "--dt", "1/0", script}, "screens play: --dt: '1/0' is not finite"},
         {{"play", "--dt"}, "screens play: --dt needs a value"},
+        // An empty value given with '=' does not take the next argument.
+        {{"play", "--start=", "/dev/null"}, "screens play: --start needs a value"},
+        {{"play", "--content=", "x.txt", script}, "screens play: --content needs a value"},
+        {{"play", "--dt=", "F", script}, "screens play: --dt needs a value"},
         {{"play", "--start", "nowhere", script},
          "screens play: --start: the content has no screen 'nowhere'"},
         {{"play", "--start", "love_nato", "--content", fixture("missing_screen.json"), script},
