@@ -8,7 +8,7 @@ import path from 'node:path';
 import {
   Finger, Site, centreOf, countFramesAndTimers, heading, launch, openApp, phone, screens, screenshotPath, settings, sleep, waitForScreen,
 } from './harness.js';
-import { keptContent } from './fixtures.js';
+import { keptContent, repeatedLinkContent } from './fixtures.js';
 
 describe('the web app on a phone', () => {
   let site;
@@ -16,7 +16,8 @@ describe('the web app on a phone', () => {
   let context;
 
   before(async () => {
-    site = await new Site({ 'kept.json': keptContent() }, { bad: settings.badContent }).start();
+    site = await new Site({ 'kept.json': keptContent(), 'repeated.json': repeatedLinkContent() },
+      { bad: settings.badContent }).start();
     browser = await launch();
   });
 
@@ -192,6 +193,27 @@ describe('the web app on a phone', () => {
     await sleep(300);
     assert.equal(await heading(page), 'developer', 'the app stays');
     assert.ok(page.url().startsWith(site.url));
+    await done(page);
+  });
+
+  test('a tap that calls one link 300 times opens it once; the next tap opens it again', async () => {
+    context = await browser.newContext({ ...phone, serviceWorkers: 'block' });
+    // The browser lets one tap open one window, so the page's own calls are counted.
+    await context.addInitScript(() => {
+      const open = window.open.bind(window);
+      window.opened = 0;
+      window.open = (...args) => { window.opened++; return open(...args); };
+    });
+    await context.route(/^https:\/\//, (route) => route.fulfill({ contentType: 'text/html', body: '<p>outside</p>' }));
+    const page = await openApp(context, `${site.url}?content=repeated.json&start=developer`);
+    const devfb = page.locator('button.control', { hasText: 'devfb' });
+    for (const expected of [1, 2]) {
+      const [tab] = await Promise.all([context.waitForEvent('page'), devfb.tap()]);
+      await tab.waitForURL('https://www.facebook.com/example.developer');
+      await sleep(300); // time for any further call of the same tap
+      assert.equal(await page.evaluate(() => window.opened), expected);
+      assert.ok(await page.locator('#message').isHidden(), 'no link was blocked');
+    }
     await done(page);
   });
 

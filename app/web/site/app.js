@@ -392,10 +392,23 @@ function onVisibility() {
 
 // [SECTION] Events
 
+// The links opened in the frame of the last link event: a tap whose calls open the same link
+// many times opens it once (the record keeps every call), as the window does.
+let linksFrame = -1;
+const linksOpened = new Set();
+
 function handleEvents() {
   for (const event of app.takeEvents()) {
     switch (event.kind) {
-      case 'link': openLink(event.text); break;
+      case 'link':
+        if (event.frame !== linksFrame) {
+          linksFrame = event.frame;
+          linksOpened.clear();
+        }
+        if (linksOpened.has(event.text)) break;
+        linksOpened.add(event.text);
+        openLink(event.text);
+        break;
       case 'log': console.info(event.line); break;
       case 'missing-screen':
       case 'bad-frame-time': console.warn(event.line); break;
