@@ -29,15 +29,6 @@ bool is_object_name(std::string_view name) noexcept {
 
 namespace {
 
-const NearNames& near_screen_names() {
-    static const NearNames names = [] {
-        std::vector<std::string_view> all;
-        for (const navigation::ScreenEntry& entry : navigation::all_screens()) all.push_back(entry.name);
-        return NearNames(std::move(all));
-    }();
-    return names;
-}
-
 class Binder {
 public:
     explicit Binder(const host::ClassRegistry& registry) : registry_(registry) {}
@@ -52,7 +43,7 @@ public:
             const auto position = content.keys.screen.find(screen);
             const Into into_screen(place_, screen, position != content.keys.screen.end() ? position->second : unread_key);
             if (!navigation::contains(screen)) {
-                const std::vector<std::string_view> near = near_screen_names().near(screen);
+                const std::vector<std::string_view> near = near_catalogue_screens().near(screen);
                 // With no name near it, the screen was meant as a new one: say why there is none.
                 error(place_, in_quotes(screen) + " is no screen name of the catalogue" +
                                   (near.empty() ? "; the build fixes the set of screens (screens list prints "

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "content/escape.hpp"
+#include "navigation/catalogue.hpp"
 
 namespace content {
 namespace {
@@ -77,6 +78,15 @@ std::string did_you_mean(std::span<const std::string_view> names) {
     }
     if (shown < names.size()) text += " or one of " + std::to_string(names.size() - shown) + " more";
     return text + "?)";
+}
+
+const NearNames& near_catalogue_screens() {
+    static const NearNames names = [] {
+        std::vector<std::string_view> all;
+        for (const navigation::ScreenEntry& entry : navigation::all_screens()) all.push_back(entry.name);
+        return NearNames(std::move(all));
+    }();
+    return names;
 }
 
 } // namespace content

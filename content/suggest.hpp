@@ -26,6 +26,9 @@ private:
     std::unordered_map<std::string, std::vector<std::uint32_t>> by_deletion_;
 };
 
+/// The screen names of the catalogue, made once.
+[[nodiscard]] const NearNames& near_catalogue_screens();
+
 /// " (did you mean 'a'?)", " (did you mean 'a' or 'b'?)", ...; empty when there is none.
 [[nodiscard]] std::string did_you_mean(std::span<const std::string_view> names);
 

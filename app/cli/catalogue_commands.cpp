@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/cli/command.hpp"
+#include "content/suggest.hpp"
 #include "navigation/catalogue.hpp"
 
 namespace app::cli {
@@ -78,7 +79,8 @@ int list_command(const ListOptions& options, std::ostream& out, std::ostream& er
 int show_command(std::string_view name, std::ostream& out, std::ostream& err) {
     const navigation::ScreenEntry* e = navigation::lookup(name);
     if (e == nullptr) {
-        err << "screens show: " << content::in_quotes(name) << " is no screen name of the catalogue\n";
+        err << "screens show: " << content::in_quotes(name) << " is no screen name of the catalogue"
+            << content::did_you_mean(content::near_catalogue_screens().near(name)) << '\n';
         return exit_failure;
     }
     out << "name: " << e->name << '\n'

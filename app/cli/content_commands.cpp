@@ -11,6 +11,7 @@
 #include "content/default_content.hpp"
 #include "content/graph.hpp"
 #include "content/reader.hpp"
+#include "content/suggest.hpp"
 #include "content/writer.hpp"
 
 namespace app::cli {
@@ -81,7 +82,10 @@ int graph_command(const GraphOptions& options, const Io& io) {
     }
     const std::optional<std::string> part = content::write_dot(*loaded, *options.from, depth);
     if (!part) {
-        io.err << "screens graph: --from: the content has no screen " << content::in_quotes(*options.from) << '\n';
+        std::vector<std::string_view> screens;
+        for (const auto& [screen, objects] : loaded->screens) screens.emplace_back(screen);
+        io.err << "screens graph: --from: the content has no screen " << content::in_quotes(*options.from)
+               << content::did_you_mean(content::NearNames(std::move(screens)).near(*options.from)) << '\n';
         return exit_usage;
     }
     io.out << *part;

@@ -159,6 +159,7 @@ TEST(ShowCommand, NonNamePrintsOneLineNamingItAndReturnsOne) {
         {std::string("lts\0x", 5), "lts\\x00x"},
         {"lts\nforged line", "lts\\x0Aforged line"},
         {std::string(100000, 'a'), std::string(256, 'a') + "...[100000 bytes]"},
+        {"main_men", "'main_men' is no screen name of the catalogue (did you mean 'main_menu'?)\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.shown.substr(0, 40));

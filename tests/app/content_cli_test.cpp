@@ -103,6 +103,8 @@ TEST(GraphCommand, PrintsDotOrTheErrorsOnStandardError) {
         std::string message;
     } refused_rows[] = {
         {{"graph", "--from", "nowhere"}, "screens graph: --from: the content has no screen 'nowhere'\n"},
+        {{"graph", "--from", "main_men"},
+         "screens graph: --from: the content has no screen 'main_men' (did you mean 'main_menu'?)\n"},
         {{"graph", "--depth", "1"}, "screens graph: --depth requires --from\n"},
         {{"graph", "--from", "ltr_00", "--depth", "-1"},
          "screens graph: bad value '-1' for --depth; it is a whole number of moves\n"},
