@@ -76,6 +76,7 @@ int graph_command(const GraphOptions& options, const Io& io) {
             io.err << content::format(error, source.label) << '\n';
         return exit_usage;
     }
+    const Doing doing("drawing the graph");
     if (!options.from) {
         io.out << content::write_dot(*loaded);
         return exit_ok;
