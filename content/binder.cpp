@@ -162,7 +162,7 @@ private:
             binding.resolved = operation;
             return;
         }
-        error(place_, "the binding " + in_quotes(binding.class_name + "." + binding.operation) +
+        error(place_, "the binding " + in_quotes(binding.written()) +
                           " names no component of this object; the object carries no " + in_quotes(binding.class_name));
     }
 

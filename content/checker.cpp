@@ -138,7 +138,7 @@ private:
     void components(const ObjectSpec& object, const Place& path) {
         if (const auto c = first_undrawable(object.label)) found_.push_back(warning(path.key("label"), undrawable_label_message(*c)));
         for (std::size_t j = 0; j < object.components.size(); ++j) {
-            const std::string& class_name = object.components[j].class_name;
+            const std::string_view class_name = object.components[j].class_name;
             const Place at = path.key("components").at(j);
             if (const std::string_view screen = screen_opened_by(class_name); !screen.empty() && !has(screen)) {
                 found_.push_back(warning(at.key("class"), in_quotes(class_name) + " opens " + in_quotes(screen) +
@@ -160,7 +160,7 @@ private:
     }
 
     void uncalled(const ObjectSpec& object, std::size_t j, const Place& at) {
-        const std::string& class_name = object.components[j].class_name;
+        const std::string_view class_name = object.components[j].class_name;
         const std::string_view operation = load_operation_of(class_name);
         if (operation.empty()) return;
         const auto first = std::find_if(object.components.begin(), object.components.end(),
@@ -181,7 +181,7 @@ private:
         const host::ClassInfo* cls = class_registry().find(class_name);
         const bool hold = cls != nullptr && cls->role == host::Role::Hold;
         found_.push_back(warning(at, "nothing calls " + std::string(operation) + " of this " + in_quotes(class_name) +
-                                         "; bind \"" + class_name + "." + std::string(operation) + "\" in " +
+                                         "; bind \"" + std::string(class_name) + "." + std::string(operation) + "\" in " +
                                          (hold ? "its 'onLongClick'" : "the object's 'activate'")));
     }
 
@@ -208,7 +208,7 @@ private:
         for (const Seen* s : repeats) {
             const Binding& binding = list[s->first];
             found_.push_back(warning(path.at(s->again),
-                                     in_quotes(binding.class_name + "." + binding.operation) + " is bound here again, first at " +
+                                     in_quotes(binding.written()) + " is bound here again, first at " +
                                          path.at(s->first).str() + ": " + std::string(gesture) + " calls it " +
                                          std::to_string(s->times) + " times"));
         }

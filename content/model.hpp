@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/name.hpp"
 #include "content/place.hpp"
 #include "host/class_registry.hpp"
 
@@ -16,12 +17,20 @@ namespace content {
 
 /// "Class.Operation": an operation of the first component of that class on the same object.
 struct Binding {
-    std::string class_name;
-    std::string operation;
+    Name class_name;
+    Name operation;
 
     // Filled when the content is bound to the registry.
     std::size_t component = 0; ///< index of the bound component within its object
     const host::Operation* resolved = nullptr;
+
+    /// The binding as content writes it: "Class.Operation".
+    [[nodiscard]] std::string written() const {
+        std::string text(class_name.view());
+        text += '.';
+        text += operation.view();
+        return text;
+    }
 
     friend bool operator==(const Binding& a, const Binding& b) noexcept {
         return a.class_name == b.class_name && a.operation == b.operation;
@@ -57,7 +66,7 @@ struct ContentKeys {
 };
 
 struct ComponentSpec {
-    std::string class_name;
+    Name class_name;
     std::optional<std::vector<Binding>> on_long_click; ///< `onLongClick`, hold loaders only
     std::optional<bool> dont_destroy;                  ///< `dontDestroy`, single-instance classes only
 

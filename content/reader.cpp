@@ -380,7 +380,8 @@ private:
         return std::move(*value.text);
     }
     /// Reads a name; one that cannot be read is reported, and kept from the binder.
-    bool read_name(const Scalar& value, std::string_view what, std::string& name) {
+    template <class Text>
+    bool read_name(const Scalar& value, std::string_view what, Text& name) {
         std::optional<std::string> read = name_text(value, what);
         if (!read) {
             taint(place_);
@@ -616,8 +617,9 @@ void ContentBuilder::read_binding(const Scalar& value, std::vector<Binding>& bin
         taint(place_);
         return;
     }
-    binding.class_name.assign(*call, 0, dot);
-    binding.operation.assign(*call, dot + 1);
+    const std::string_view text = *call;
+    binding.class_name = text.substr(0, dot);
+    binding.operation = text.substr(dot + 1);
 }
 
 bool ContentBuilder::open(bool is_object) {

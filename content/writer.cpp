@@ -12,7 +12,7 @@ using Json = nlohmann::ordered_json;
 
 Json bindings_json(const std::vector<Binding>& bindings) {
     Json list = Json::array();
-    for (const Binding& binding : bindings) list.push_back(binding.class_name + "." + binding.operation);
+    for (const Binding& binding : bindings) list.push_back(binding.written());
     return list;
 }
 
