@@ -7,6 +7,17 @@ source "$completion"
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 failures=0
 
+# offered WORD: whether COMPREPLY holds exactly WORD. Looked up in the shell itself: under
+# pipefail, `printf ... | grep -q` fails whenever grep has found the word and quit before printf
+# has written the rest (printf is then killed by SIGPIPE), which a busy machine makes common.
+offered() {
+    local reply
+    for reply in "${COMPREPLY[@]}"; do
+        [[ $reply == "$1" ]] && return 0
+    done
+    return 1
+}
+
 # expect "WANTED WORDS" WORD... : Tab after the words offers at least the wanted words.
 expect() {
     local wanted=$1 word
@@ -16,7 +27,7 @@ expect() {
     COMPREPLY=()
     if [[ ${COMP_WORDS[0]} == *screens-app ]]; then _screens_app; else _screens; fi
     for word in $wanted; do
-        if ! printf '%s\n' "${COMPREPLY[@]}" | grep -qxF -- "$word"; then
+        if ! offered "$word"; then
             echo "FAIL: [${*:2}] offers [${COMPREPLY[*]:0:20}], not $word"
             failures=$((failures + 1))
         fi

@@ -2,6 +2,8 @@
 // from a terminal, and the exit status with both output streams.
 #pragma once
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -121,11 +124,20 @@ inline pid_t start_screens(const std::vector<std::string>& args, const Descripto
     return pid;
 }
 
+/// What a run reaped with `wait_status` came to: its status and the files it wrote.
+inline ProcessResult finished_run(int wait_status, const ScratchDir& dir, int* signal = nullptr) {
+    ProcessResult run;
+    if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+    if (signal != nullptr) *signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
+    run.out = dir.read("stdout");
+    run.err = dir.read("stderr");
+    return run;
+}
+
 /// Waits for a run started by start_screens and collects what it wrote. A run still going
 /// after `limit` seconds is killed, and fails the test.
 inline ProcessResult wait_for_screens(pid_t pid, const ScratchDir& dir, int* signal = nullptr, int limit = 120) {
-    ProcessResult run;
-    if (pid < 0) return run;
+    if (pid < 0) return {};
     int wait_status = 0;
     for (int waited = 0; waitpid(pid, &wait_status, WNOHANG) == 0; ++waited) {
         if (waited == limit * 100) {
@@ -136,11 +148,7 @@ inline ProcessResult wait_for_screens(pid_t pid, const ScratchDir& dir, int* sig
         }
         usleep(10000);
     }
-    if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
-    if (signal != nullptr) *signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
-    run.out = dir.read("stdout");
-    run.err = dir.read("stderr");
-    return run;
+    return finished_run(wait_status, dir, signal);
 }
 
 /// Runs `screens ARGS...` with standard input opened from `stdin_path`.
@@ -155,31 +163,15 @@ inline ProcessResult run_screens(const std::vector<std::string>& args, std::stri
     return run_screens_with_stdin(args, dir.write("stdin", stdin_text), dir);
 }
 
-/// Runs `screens ARGS...` with standard input on a terminal, on which the lines are typed and
-/// then the end of input (Ctrl-D).
-inline ProcessResult run_screens_on_terminal(const std::vector<std::string>& args, std::string_view lines) {
-    const ScratchDir dir;
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        ADD_FAILURE() << "no pseudo-terminal";
-        return {};
-    }
-    const std::string terminal = ptsname(master);
-    // The terminal's line discipline queues what is typed until the program reads it; EOT at
-    // the start of a line reads as the end of input.
-    std::string typed(lines);
-    typed += '\x04';
-    const ssize_t written = write(master, typed.data(), typed.size());
-    EXPECT_EQ(written, static_cast<ssize_t>(typed.size()));
-    ProcessResult run = run_screens_with_stdin(args, terminal, dir);
-    close(master);
-    return run;
-}
-
 /// A pseudo-terminal: the test holds the side where keys are typed and the screen is read.
+/// Everything it does ends by one deadline, set when it is made: a wait gives false once the
+/// deadline has passed, and so does typing that the program does not take by then. It never
+/// blocks: while it waits for anything it keeps reading what the program shows, so that the
+/// program never waits on a full terminal either.
 class Terminal {
 public:
-    Terminal() : master_(posix_openpt(O_RDWR | O_NOCTTY)) {
+    explicit Terminal(std::chrono::seconds bound = std::chrono::seconds(120))
+        : master_(posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK)), deadline_(std::chrono::steady_clock::now() + bound) {
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) ADD_FAILURE() << "no pseudo-terminal";
     }
     Terminal(const Terminal&) = delete;
@@ -189,80 +181,167 @@ public:
     }
     [[nodiscard]] std::string path() const { return ptsname(master_); }
 
-    /// Reads what the program shows until `text` has appeared (or thirty seconds went by: a
-    /// busy machine may be slow to start a program).
-    bool wait_for(std::string_view text) {
-        for (int waited = 0; shown_.find(text, seen_) == std::string::npos && waited < 3000; ++waited) {
-            pollfd ready{master_, POLLIN, 0};
-            if (poll(&ready, 1, 10) > 0) {
-                char buffer[4096];
-                const ssize_t got = read(master_, buffer, sizeof buffer);
-                if (got <= 0) break;
-                shown_.append(buffer, static_cast<std::size_t>(got));
-            }
+    /// Reads what the program shows until `condition()` holds; false if the deadline came first.
+    template <typename Condition> bool wait_until(Condition condition) {
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline_) return false;
+            read_shown();
         }
-        const std::size_t at = shown_.find(text, seen_);
-        if (at == std::string::npos) return false;
-        seen_ = at + text.size();
+        return true;
+    }
+    /// Waits until `text` has appeared after what earlier waits found.
+    bool wait_for(std::string_view text) {
+        if (!wait_until([&] { return shown_.find(text, seen_) != std::string::npos; })) return false;
+        seen_ = shown_.find(text, seen_) + text.size();
         return true;
     }
     /// Waits until the program reads the terminal key by key (libedit's raw mode): keys typed
     /// while it is still in line mode would reach it as a line (and Ctrl-D could be lost).
-    bool wait_for_key_mode(bool key_mode = true) const {
-        for (int waited = 0; waited < 3000; ++waited) {
+    bool wait_for_key_mode(bool key_mode = true) {
+        return wait_until([&] {
             termios mode{};
-            if (tcgetattr(master_, &mode) == 0 && ((mode.c_lflag & ICANON) == 0) == key_mode) return true;
-            usleep(10000);
-        }
-        return false;
+            return tcgetattr(master_, &mode) == 0 && ((mode.c_lflag & ICANON) == 0) == key_mode;
+        });
     }
     /// Waits until the program has taken a whole line and runs it (libedit gave the terminal
     /// back its line mode).
-    bool wait_for_line_mode() const { return wait_for_key_mode(false); }
-    void type(std::string_view keys) {
-        EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    bool wait_for_line_mode() { return wait_for_key_mode(false); }
+    /// Waits until the other side is closed (the program ended) and all it showed is read.
+    bool wait_for_close() {
+        return wait_until([&] { return closed_; });
+    }
+    /// Types the keys; false if the terminal did not take them all by the deadline.
+    bool type(std::string_view keys) {
+        return wait_until([&] {
+            const ssize_t written = write(master_, keys.data(), keys.size());
+            if (written > 0) keys.remove_prefix(static_cast<std::size_t>(written));
+            return keys.empty() || (written < 0 && errno != EAGAIN && errno != EINTR);
+        }) && keys.empty();
     }
     [[nodiscard]] const std::string& shown() const noexcept { return shown_; }
 
 private:
+    /// Reads what the program shows, waiting at most 10 ms for it.
+    void read_shown() {
+        pollfd ready{master_, POLLIN, 0};
+        if (poll(&ready, 1, 10) <= 0) return;
+        char buffer[4096];
+        const ssize_t got = read(master_, buffer, sizeof buffer);
+        if (got > 0) shown_.append(buffer, static_cast<std::size_t>(got));
+        // EIO: no one holds the terminal's other side any more.
+        if (got == 0 || (got < 0 && errno == EIO)) {
+            closed_ = true;
+            usleep(10000); // poll would wake at once again
+        }
+    }
+
     int master_;
+    std::chrono::steady_clock::time_point deadline_;
     std::string shown_;
     std::size_t seen_ = 0;
+    bool closed_ = false;
 };
+
+/// Runs `screens ARGS...` with standard input on a terminal, on which the lines are typed and
+/// then the end of input (Ctrl-D).
+inline ProcessResult run_screens_on_terminal(const std::vector<std::string>& args, std::string_view lines) {
+    const ScratchDir dir;
+    Terminal terminal;
+    // The terminal's line discipline queues what is typed until the program reads it; EOT at
+    // the start of a line reads as the end of input.
+    std::string typed(lines);
+    typed += '\x04';
+    EXPECT_TRUE(terminal.type(typed));
+    return run_screens_with_stdin(args, terminal.path(), dir);
+}
+
+/// The processor time that process `pid` has used so far, in clock ticks; -1 if unknown.
+inline long long cpu_ticks(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(file, stat);
+    // After the name in parentheses: state, then ten fields, then user and system time.
+    std::istringstream fields(stat.substr(std::min(stat.rfind(')') + 1, stat.size())));
+    std::string skipped;
+    for (int field = 0; field < 11; ++field)
+        fields >> skipped;
+    long long user = -1;
+    long long system = -1;
+    fields >> user >> system;
+    return fields ? user + system : -1;
+}
+
+/// Whether process `pid` waits in a read of its standard input (the system call it is in,
+/// then its first argument, the descriptor).
+inline bool reads_standard_input(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    std::string call;
+    std::string descriptor;
+    file >> call >> descriptor;
+    return call == std::to_string(SYS_read) && descriptor == "0x0";
+}
 
 /// Runs `screens ARGS...` with standard input and standard error on a terminal, as a person
 /// at a shell has them (standard output goes to a file), typing each group of keys once a
 /// new prompt "> " is shown, then Ctrl-D. A group that begins with Ctrl-C interrupts the one
-/// before: the line being edited, or once that group's line (ended by Enter) runs, its frames.
-/// The result's `err` is what the terminal showed.
+/// before: the line being edited (Ctrl-C comes once those keys show and the program waits for
+/// the next), or once that group's line (ended by Enter) runs, its frames (Ctrl-C comes once
+/// the program, done with the line, has used a tenth of a second of processor time: only
+/// frames take that long). The result's `err` is what the terminal showed.
+/// The whole session has `bound`: a program that has not ended by then is killed, and the
+/// test fails with what the terminal showed.
 inline ProcessResult type_into_screens(const std::vector<std::string>& args, const std::vector<std::string>& keys,
-                                       const std::vector<std::string>& environment) {
+                                       const std::vector<std::string>& environment,
+                                       std::chrono::seconds bound = std::chrono::seconds(120)) {
     const ScratchDir dir;
-    Terminal terminal;
+    Terminal terminal(bound);
     const pid_t pid = start_screens(
         args,
         Descriptors{
             .stdin_path = terminal.path(), .stderr_path = terminal.path(), .environment = environment, .own_session = true},
         dir);
+    if (pid < 0) return {};
     auto at_prompt = [&] {
-        EXPECT_TRUE(terminal.wait_for("\n> ")) << terminal.shown(); // a new prompt, not one redrawn
-        EXPECT_TRUE(terminal.wait_for_key_mode());
+        return terminal.wait_for("\n> ") && terminal.wait_for_key_mode(); // a new prompt, not one redrawn
     };
-    std::string_view before;
-    for (const std::string& group : keys) {
-        if (!group.starts_with('\x03')) {
-            at_prompt();
-        } else if (before.ends_with('\r')) {
-            EXPECT_TRUE(terminal.wait_for_line_mode());
-            usleep(100000); // into the frames
+    auto frames_run = [&] {
+        if (!terminal.wait_for_line_mode()) return false;
+        const long long taken = cpu_ticks(pid);
+        return taken >= 0 && terminal.wait_until([&] { return cpu_ticks(pid) >= taken + 10; });
+    };
+    int wait_status = 0;
+    // Each step of the session, and what it waits for; the first that fails ends it.
+    auto session = [&]() -> std::string {
+        std::string_view before;
+        for (const std::string& group : keys) {
+            if (!group.starts_with('\x03')) {
+                if (!at_prompt()) return "new prompt";
+            } else if (before.ends_with('\r')) {
+                if (!frames_run()) return "sign that the frames of the line before Ctrl-C run";
+            } else if (!(before.empty() ? at_prompt() : terminal.wait_for(before)) ||
+                       !terminal.wait_until([&] { return reads_standard_input(pid); })) {
+                return "echo of the keys before Ctrl-C with the program waiting for the next";
+            }
+            if (!terminal.type(group)) return "room on the terminal for the keys";
+            before = group;
         }
-        terminal.type(group);
-        before = group;
+        if (!at_prompt()) return "new prompt";
+        if (!terminal.type("\x04")) return "room on the terminal for Ctrl-D";
+        if (!terminal.wait_until([&] { return waitpid(pid, &wait_status, WNOHANG) == pid; }))
+            return "end of the program after Ctrl-D";
+        if (!terminal.wait_for_close()) return "end of what the program showed";
+        return "";
+    };
+    if (const std::string waited = session(); !waited.empty()) {
+        ADD_FAILURE() << "screens killed: no " << waited << " within the session's " << bound.count()
+                      << " s; the terminal showed:\n"
+                      << terminal.shown();
+        if (waitpid(pid, &wait_status, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wait_status, 0);
+        }
     }
-    at_prompt();
-    terminal.type("\x04");
-    ProcessResult run = wait_for_screens(pid, dir, nullptr, 30);
-    (void)terminal.wait_for("\n");
+    ProcessResult run = finished_run(wait_status, dir);
     run.err = terminal.shown();
     return run;
 }
