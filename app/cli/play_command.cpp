@@ -122,14 +122,16 @@ int play_interactive(play::Player& player, const content::Content& content, floa
     for (std::size_t line = 1; !player.quit() && !player.trace_failed(); ++line) {
         io.err << screen_line(player) << '\n' << std::flush;
         const std::optional<std::string> text = lines->read_line("> ");
-        // Ctrl-C at the prompt drops the line being edited (the editor returns none); a read
-        // that the signal did not end (no editor) keeps its line, and the signal is forgotten.
-        const bool interrupted = InterruptCatcher::take();
-        if (!text && interrupted) {
-            io.err << '\n';
-            continue;
+        if (!text) {
+            // Ctrl-C at the prompt drops the line being edited (the editor returns none).
+            if (InterruptCatcher::take()) {
+                io.err << '\n';
+                continue;
+            }
+            break;
         }
-        if (!text) break;
+        // A line was read: a Ctrl-C that came after it (typed just after Enter) stays for the
+        // frames it asks for, which stop at once, instead of being forgotten here.
         const std::string_view typed = *text;
         const std::size_t first = std::min(typed.find_first_not_of(" \t"), typed.size());
         const std::string_view word = typed.substr(first, typed.find_first_of(" \t", first) - first);
