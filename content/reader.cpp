@@ -412,15 +412,17 @@ bool ContentBuilder::key(Json::string_t& name) {
     Frame& frame = frames_.back();
     // The position among the object's keys that are not given twice.
     const std::size_t position = std::min<std::size_t>(frame.count, last_key);
-    auto first_time = [&](KeyPosition& known) {
-        if (known != absent_key) return false;
-        known = static_cast<KeyPosition>(position);
-        return true;
-    };
+    // A key's position (its first one, when given twice) and whether this is its first time.
     auto other = [&]() -> std::pair<std::size_t, bool> {
         if (!frame.other_keys) frame.other_keys = std::make_unique<std::unordered_map<std::string, std::size_t>>();
         const auto [it, added] = frame.other_keys->try_emplace(name, position);
         return {it->second, added};
+    };
+    auto known_or_other = [&](KeyPosition* known) -> std::pair<std::size_t, bool> {
+        if (known == nullptr) return other();
+        const bool first = *known == absent_key;
+        if (first) *known = static_cast<KeyPosition>(position);
+        return {*known, first};
     };
     Field field = Field::Unknown;
     bool added = true;
@@ -429,12 +431,10 @@ bool ContentBuilder::key(Json::string_t& name) {
     case Kind::Document:
         if (name == "start") {
             field = Field::Start;
-            added = first_time(content_.keys.start);
-            at = content_.keys.start;
+            std::tie(at, added) = known_or_other(&content_.keys.start);
         } else if (name == "screens") {
             field = Field::Screens;
-            added = first_time(content_.keys.screens);
-            at = content_.keys.screens;
+            std::tie(at, added) = known_or_other(&content_.keys.screens);
         } else {
             field = name == "$schema" ? Field::Schema : Field::Unknown;
             std::tie(at, added) = other();
@@ -461,12 +461,7 @@ bool ContentBuilder::key(Json::string_t& name) {
         } else if (name == "children") {
             field = Field::Children, known = &keys.children;
         }
-        if (known != nullptr) {
-            added = first_time(*known);
-            at = *known;
-        } else {
-            std::tie(at, added) = other();
-        }
+        std::tie(at, added) = known_or_other(known);
         break;
     }
     case Kind::Component: {
@@ -479,12 +474,7 @@ bool ContentBuilder::key(Json::string_t& name) {
         } else if (name == "dontDestroy") {
             field = Field::DontDestroy, known = &keys.dont_destroy;
         }
-        if (known != nullptr) {
-            added = first_time(*known);
-            at = *known;
-        } else {
-            std::tie(at, added) = other();
-        }
+        std::tie(at, added) = known_or_other(known);
         break;
     }
     case Kind::Opaque:
