@@ -135,30 +135,31 @@ std::optional<host::ObjectId> Bridge::object_of(double id) const {
     return object;
 }
 
+std::optional<host::ObjectId> Bridge::input_target(double control) const {
+    if (runtime_ == nullptr || runtime_->quit_requested()) return std::nullopt;
+    return object_of(control);
+}
+
 bool Bridge::press(double control) {
-    if (runtime_ == nullptr || runtime_->quit_requested()) return false;
-    const auto object = object_of(control);
+    const auto object = input_target(control);
     if (object) runtime_->press(*object);
     return object.has_value();
 }
 
 bool Bridge::release(double control) {
-    if (runtime_ == nullptr || runtime_->quit_requested()) return false;
-    const auto object = object_of(control);
+    const auto object = input_target(control);
     if (object) runtime_->release(*object);
     return object.has_value();
 }
 
 bool Bridge::activate(double control) {
-    if (runtime_ == nullptr || runtime_->quit_requested()) return false;
-    const auto object = object_of(control);
+    const auto object = input_target(control);
     if (object) runtime_->activate(*object);
     return object.has_value();
 }
 
 bool Bridge::reset(double control) {
-    if (runtime_ == nullptr || runtime_->quit_requested()) return false;
-    const auto object = object_of(control);
+    const auto object = input_target(control);
     if (object) runtime_->reset(*object);
     return object.has_value();
 }

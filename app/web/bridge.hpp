@@ -109,6 +109,8 @@ private:
     class Collector;
     [[nodiscard]] double id_of(host::ObjectId object);
     [[nodiscard]] std::optional<host::ObjectId> object_of(double id) const;
+    /// The live control of that id, while the app runs and can take input.
+    [[nodiscard]] std::optional<host::ObjectId> input_target(double control) const;
 
     std::unique_ptr<content::Content> loaded_; ///< a loaded document; null: the built-in content
     const content::Content* content_;
