@@ -113,8 +113,8 @@ std::vector<ObjectSpec> synthetic_objects(std::size_t count, Carrying carrying) 
 content::Content synthetic_content(std::size_t count, Carrying carrying) {
     content::Content made;
     made.start = std::string(synthetic_screen);
-    made.screens[std::string(synthetic_screen)] = synthetic_objects(count, carrying);
-    made.screens[std::string(other_screen)].push_back(back_object("back"));
+    made.screens[std::string(synthetic_screen)].objects = synthetic_objects(count, carrying);
+    made.screens[std::string(other_screen)].objects.push_back(back_object("back"));
     const std::vector<content::Diagnostic> errors = content::bind(made);
     if (!errors.empty()) throw std::logic_error("synthetic content does not bind: " + content::format(errors.front(), "synthetic"));
     return made;
@@ -124,7 +124,7 @@ std::string large_document(std::size_t bytes) {
     auto written = [](std::size_t per_screen) {
         content::Content document;
         for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
-            document.screens[std::string(entry.name)] = synthetic_objects(per_screen, Carrying::Controls);
+            document.screens[std::string(entry.name)].objects = synthetic_objects(per_screen, Carrying::Controls);
         }
         return content::write_content(document);
     };
@@ -143,8 +143,8 @@ std::string_view largest_builtin_screen() {
     static const std::string_view largest = [] {
         std::string_view best;
         std::size_t most = 0;
-        for (const auto& [name, objects] : content::default_content().screens) {
-            if (const std::size_t n = object_count(objects); n > most) {
+        for (const auto& [name, screen] : content::default_content().screens) {
+            if (const std::size_t n = object_count(screen.objects); n > most) {
                 most = n;
                 best = name;
             }

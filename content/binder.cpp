@@ -39,7 +39,7 @@ public:
                   "the start screen " + in_quotes(content.start) + " is not one of the screens");
         }
         place_.push_key("screens", content.keys.screens);
-        for (auto& [screen, objects] : content.screens) {
+        for (auto& [screen, spec] : content.screens) {
             const auto position = content.keys.screen.find(screen);
             const Into into_screen(place_, screen, position != content.keys.screen.end() ? position->second : unread_key);
             if (!navigation::contains(screen)) {
@@ -52,9 +52,11 @@ public:
             }
             screen_ = screen;
             names_.clear();
-            for (std::size_t i = 0; i < objects.size(); ++i) {
+            std::optional<Into> into_objects;
+            if (!written_as_list(spec)) into_objects.emplace(place_, key_text(Key::Screen_objects), spec.keys.objects);
+            for (std::size_t i = 0; i < spec.objects.size(); ++i) {
                 const Into into(place_, i);
-                bind_object(objects[i]);
+                bind_object(spec.objects[i]);
             }
         }
         return std::move(found_);

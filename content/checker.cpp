@@ -34,8 +34,9 @@ public:
         }
         unreachable();
         back_key();
-        for (const auto& [screen, objects] : content_.screens) {
-            for (std::size_t i = 0; i < objects.size(); ++i) components(objects[i], screen_place(screen).at(i));
+        for (const auto& [screen, spec] : content_.screens) {
+            const Place objects = objects_place(screen_place(screen), spec);
+            for (std::size_t i = 0; i < spec.objects.size(); ++i) components(spec.objects[i], objects.at(i));
         }
         seen_states();
         overridden();

@@ -15,7 +15,6 @@ constexpr std::string_view first_ltr = "ltr_00";
 
 ObjectSpec control(std::string name, std::string class_name, std::string operation, bool hold) {
     ObjectSpec object;
-    object.label = name;
     object.name = std::move(name);
     Binding call{class_name, std::move(operation), 0, nullptr};
     ComponentSpec component{std::move(class_name), std::nullopt, std::nullopt, nullptr};
@@ -30,8 +29,7 @@ ObjectSpec control(std::string name, std::string class_name, std::string operati
 
 ObjectSpec handler(std::string name, std::string class_name) {
     ObjectSpec object;
-    object.name = name;
-    object.label = std::move(name);
+    object.name = std::move(name);
     object.components.push_back(ComponentSpec{std::move(class_name), std::nullopt, std::nullopt, nullptr});
     return object;
 }
@@ -60,10 +58,11 @@ const std::vector<std::vector<const navigation::ScreenEntry*>>& child_screens() 
     return children;
 }
 
-// One screen's objects, not yet bound.
-std::vector<ObjectSpec> make_screen(const navigation::ScreenEntry& entry) {
+// One screen, not yet bound.
+ScreenSpec make_screen(const navigation::ScreenEntry& entry) {
     const auto& own_children = child_screens()[static_cast<std::size_t>(entry.id)];
-    std::vector<ObjectSpec> objects;
+    ScreenSpec screen;
+    std::vector<ObjectSpec>& objects = screen.objects;
     objects.reserve(own_children.size() + 3);
     if (const std::string_view parent = default_parent(entry.name); parent.empty()) {
         objects.push_back(handler("exit", "Exit"));
@@ -83,7 +82,7 @@ std::vector<ObjectSpec> make_screen(const navigation::ScreenEntry& entry) {
         objects.push_back(control(std::string(link.name), "Loader_" + std::string(link.name),
                                   "Load_" + std::string(link.name), false));
     }
-    return objects;
+    return screen;
 }
 
 Content make_default_content() {
@@ -112,12 +111,12 @@ std::string_view default_parent(std::string_view screen) noexcept {
 
 bool is_default_screen(std::string_view name) noexcept { return navigation::lookup(name) != nullptr; }
 
-const std::vector<ObjectSpec>* default_screen(std::string_view name) {
+const ScreenSpec* default_screen(std::string_view name) {
     const navigation::ScreenEntry* entry = navigation::lookup(name);
     if (entry == nullptr) return nullptr;
     // Never destroyed, as default_content() is not; a screen's objects never move once made.
-    static auto& made = *new std::vector<std::optional<std::vector<ObjectSpec>>>(navigation::screen_count);
-    std::optional<std::vector<ObjectSpec>>& screen = made[static_cast<std::size_t>(entry->id)];
+    static auto& made = *new std::vector<std::optional<ScreenSpec>>(navigation::screen_count);
+    std::optional<ScreenSpec>& screen = made[static_cast<std::size_t>(entry->id)];
     if (!screen) {
         Content one;
         one.start = entry->name;

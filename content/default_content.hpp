@@ -22,7 +22,7 @@ inline constexpr std::string_view default_start = "main_menu";
 /// One screen of the built-in content, the same objects as in default_content(), made and
 /// bound the first time it is asked for: a run that opens a few screens makes only those.
 /// nullptr for a name that is no screen. The objects stay where they are for the process.
-[[nodiscard]] const std::vector<ObjectSpec>* default_screen(std::string_view name);
+[[nodiscard]] const ScreenSpec* default_screen(std::string_view name);
 
 /// Every screen, each reached from main_menu by one path: a control per child screen
 /// (tap: Load_ on activate; hold: Load_ on onLongClick), `back` with Back_to_<parent> on

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/keys.hpp"
 #include "content/name.hpp"
 #include "content/place.hpp"
 #include "host/class_registry.hpp"
@@ -42,25 +43,50 @@ struct Binding {
 // that the object does not have, unread_key in content made in code. Where a thing was read
 // from does not make it other content, so these always compare equal.
 
+// One position for each key of the kind, from the key table.
 struct ComponentKeys {
-    KeyPosition class_name = unread_key;
-    KeyPosition on_long_click = unread_key;
-    KeyPosition dont_destroy = unread_key;
+#define COMPONENT_KEY(field, text, written) KeyPosition field = unread_key;
+#include "content/keys.def"
     friend bool operator==(const ComponentKeys&, const ComponentKeys&) noexcept { return true; }
+    /// Every key absent, as a read object starts.
+    static ComponentKeys absent() noexcept {
+        ComponentKeys keys;
+#define COMPONENT_KEY(field, text, written) keys.field = absent_key;
+#include "content/keys.def"
+        return keys;
+    }
 };
 
 struct ObjectKeys {
-    KeyPosition name = unread_key;
-    KeyPosition label = unread_key;
-    KeyPosition components = unread_key;
-    KeyPosition activate = unread_key;
-    KeyPosition children = unread_key;
+#define OBJECT_KEY(field, text, written) KeyPosition field = unread_key;
+#include "content/keys.def"
     friend bool operator==(const ObjectKeys&, const ObjectKeys&) noexcept { return true; }
+    static ObjectKeys absent() noexcept {
+        ObjectKeys keys;
+#define OBJECT_KEY(field, text, written) keys.field = absent_key;
+#include "content/keys.def"
+        return keys;
+    }
+};
+
+struct ScreenKeys {
+#define SCREEN_KEY(field, text, written) KeyPosition field = unread_key;
+#include "content/keys.def"
+    /// How the document wrote the screen: as its list of objects, or as an object with them.
+    enum class Form : unsigned char { Unread, List, Object };
+    Form form = Form::Unread;
+    friend bool operator==(const ScreenKeys&, const ScreenKeys&) noexcept { return true; }
+    static ScreenKeys absent() noexcept {
+        ScreenKeys keys;
+#define SCREEN_KEY(field, text, written) keys.field = absent_key;
+#include "content/keys.def"
+        return keys;
+    }
 };
 
 struct ContentKeys {
-    KeyPosition start = unread_key;
-    KeyPosition screens = unread_key;
+#define DOCUMENT_KEY(field, text, written) KeyPosition field = unread_key;
+#include "content/keys.def"
     std::map<std::string, KeyPosition, std::less<>> screen; ///< each screen's key in 'screens'
     friend bool operator==(const ContentKeys&, const ContentKeys&) noexcept { return true; }
 };
@@ -81,19 +107,51 @@ struct ComponentSpec {
 
 struct ObjectSpec {
     std::string name;
-    std::string label; ///< what the window shows; the name when the file gives none
+    std::string label; ///< what a control is called, a group's heading; empty when none is given
     std::vector<ComponentSpec> components;
     std::vector<Binding> activate; ///< run when the control is activated (tapped)
     std::vector<ObjectSpec> children;
+    std::string text{};    ///< a paragraph shown on the screen; empty when none
+    std::string picture{}; ///< a picture's path, relative to the content file; empty when none
+    std::optional<std::string> alt{}; ///< the words a screen reader says for the picture ("" for none)
     ObjectKeys keys{};
 
     friend bool operator==(const ObjectSpec&, const ObjectSpec&) = default;
 };
 
+/// The name under which a control is shown and announced: its label, else the words of its
+/// picture, else its name.
+[[nodiscard]] inline std::string_view shown_name(const ObjectSpec& object) noexcept {
+    if (!object.label.empty()) return object.label;
+    if (!object.picture.empty() && object.alt && !object.alt->empty()) return *object.alt;
+    return object.name;
+}
+
+/// A screen: its title and its objects in content order.
+struct ScreenSpec {
+    std::string title; ///< shown in the top bar; empty when none is given (the screen's name is shown)
+    std::vector<ObjectSpec> objects;
+    ScreenKeys keys{};
+
+    friend bool operator==(const ScreenSpec& a, const ScreenSpec& b) noexcept {
+        return a.title == b.title && a.objects == b.objects;
+    }
+};
+
+/// The place of a screen's list of objects: the screen's own place when the screen is written
+/// as the list alone, else its key 'objects'. Content made in code is written as an object
+/// when it has a title.
+[[nodiscard]] inline bool written_as_list(const ScreenSpec& spec) noexcept {
+    return spec.keys.form == ScreenKeys::Form::List || (spec.keys.form == ScreenKeys::Form::Unread && spec.title.empty());
+}
+[[nodiscard]] inline Place objects_place(const Place& screen, const ScreenSpec& spec) {
+    return written_as_list(spec) ? screen : screen.key(key_text(Key::Screen_objects), spec.keys.objects);
+}
+
 /// A whole content document. Screens are keyed by catalogue name.
 struct Content {
     std::string start = "main_menu";
-    std::map<std::string, std::vector<ObjectSpec>, std::less<>> screens;
+    std::map<std::string, ScreenSpec, std::less<>> screens;
     ContentKeys keys{};
 
     friend bool operator==(const Content&, const Content&) = default;

@@ -203,28 +203,43 @@ std::size_t distance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-std::string unknown_key(std::string_view key, std::string_view what, std::initializer_list<std::string_view> keys) {
-    std::string message = "unknown key " + in_quotes(key) + "; " + std::string(what) + " has only the keys ";
+/// What a message calls an object of the kind.
+std::string_view kind_words(KeyKind kind) noexcept {
+    switch (kind) {
+    case KeyKind::Document: return "a content document";
+    case KeyKind::Screen: return "a screen written as an object";
+    case KeyKind::Object: return "an object";
+    case KeyKind::Component: return "a component";
+    }
+    return "an object";
+}
+
+std::string unknown_key(std::string_view key, KeyKind kind) {
+    std::string message = "unknown key " + in_quotes(key) + "; " + std::string(kind_words(kind)) + " has only the keys " +
+                          key_list(kind);
     std::string_view suggestion;
     std::size_t best = 3;
-    std::size_t i = 0;
-    for (std::string_view known : keys) {
-        message += (i == 0 ? "" : i + 1 == keys.size() ? " and " : ", ") + in_quotes(known);
-        ++i;
-        if (const std::size_t d = distance(key, known); d < best) {
+    for (const KeyInfo& known : content_keys) {
+        if (known.kind != kind || !known.written) continue;
+        if (const std::size_t d = distance(key, known.text); d < best) {
             best = d;
-            suggestion = known;
+            suggestion = known.text;
         }
     }
     if (!suggestion.empty()) message += " (did you mean " + in_quotes(suggestion) + "?)";
     return message;
 }
 
-/// Why a text cannot be a name: a NUL or another control character in it, if any.
-std::optional<std::string> control_character_in(std::string_view text) {
+/// Where a text may break its lines (a paragraph's text) or not (a name, a label, a title).
+enum class Breaks : unsigned char { No, Yes };
+
+/// Why a text cannot be a name: a NUL or another control character in it, if any. A
+/// paragraph may hold line breaks and tabs.
+std::optional<std::string> control_character_in(std::string_view text, Breaks breaks = Breaks::No) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == 0) return "contains a NUL character (\\u0000) at byte " + std::to_string(i);
+        if (breaks == Breaks::Yes && (byte == '\n' || byte == '\t')) continue;
         if (byte < 0x20 || byte == 0x7F) {
             return "contains the control character " + hex_byte(byte) + " at byte " + std::to_string(i);
         }
@@ -275,6 +290,7 @@ private:
     enum class Kind : unsigned char {
         Document,   ///< the root object
         Screens,    ///< the object of screens
+        Screen,     ///< a screen written as an object: its title and its objects
         Objects,    ///< a screen's list of objects, or an object's children
         Object,     ///< an object of a screen
         Components, ///< an object's list of components
@@ -284,9 +300,26 @@ private:
         Skipped,    ///< the value of a key given twice, left out unread
     };
 
-    /// The key whose value comes next in an object.
-    enum class Field : unsigned char { None, Start, Screens, Schema, Name, Label, Components, Activate, Children,
-                                       Class, OnLongClick, DontDestroy, Unknown, Duplicate };
+    /// The key whose value comes next in an object: one of the format's (from the key table),
+    /// or none, an unknown key, or one given twice.
+    enum class Field : unsigned char {
+#define CONTENT_KEY(kind, field, text, written) kind##_##field,
+#include "content/keys.def"
+        None,
+        Unknown,
+        Duplicate,
+    };
+    static constexpr Field field_of(Key key) noexcept { return static_cast<Field>(key); }
+    /// The kind of the format's object that a frame reads, if it is one.
+    static std::optional<KeyKind> key_kind(Kind kind) noexcept {
+        switch (kind) {
+        case Kind::Document: return KeyKind::Document;
+        case Kind::Screen: return KeyKind::Screen;
+        case Kind::Object: return KeyKind::Object;
+        case Kind::Component: return KeyKind::Component;
+        default: return std::nullopt;
+        }
+    }
 
     struct Frame {
         Kind kind = Kind::Document;
@@ -295,11 +328,11 @@ private:
         std::size_t count = 0;            ///< the items of a list, or the keys of an object, so far
         std::vector<ObjectSpec>* objects = nullptr; ///< where a list's objects are built
         std::vector<ObjectSpec>* target = nullptr;  ///< where they go when the list ends
+        ScreenSpec* screen = nullptr;               ///< the screen whose value comes next, or that is read
         ObjectSpec* object = nullptr;
         ComponentSpec* component = nullptr;
         std::vector<Binding>* bindings = nullptr;
         bool broken = false; ///< an object with a component that cannot be read, or such a component
-        std::optional<std::string> label{};
         /// The position of each key that is no field of the format, or of any key in an opaque object.
         std::unique_ptr<std::unordered_map<std::string, std::size_t>> other_keys{};
     };
@@ -367,13 +400,13 @@ private:
         return list;
     }
 
-    /// A string for a name: no NUL, no control characters.
-    std::optional<std::string> name_text(const Scalar& value, std::string_view what) {
+    /// A string for a name: no NUL, no control characters (but the breaks a paragraph may have).
+    std::optional<std::string> name_text(const Scalar& value, std::string_view what, Breaks breaks = Breaks::No) {
         if (value.text == nullptr) {
             fail(std::string(what) + " must be a string, not " + described(value));
             return std::nullopt;
         }
-        if (auto problem = control_character_in(*value.text)) {
+        if (auto problem = control_character_in(*value.text, breaks)) {
             fail(std::string(what) + " " + json_literal(shortened(*value.text)) + " " + *problem);
             return std::nullopt;
         }
@@ -389,6 +422,29 @@ private:
         }
         name = std::move(*read);
         return true;
+    }
+    /// A text that is shown (a label, a title, a paragraph, a picture's path): an empty one is
+    /// an error, since leaving the key out says the same.
+    void read_shown(const Scalar& value, std::string_view what, std::string_view absent, std::string& into,
+                    Breaks breaks = Breaks::No) {
+        std::optional<std::string> shown = name_text(value, what, breaks);
+        if (!shown) return;
+        if (shown->empty()) {
+            fail(std::string(what) + " is empty; leave it out " + std::string(absent));
+            return;
+        }
+        into = std::move(*shown);
+    }
+    /// Where the position of a key of the format is kept, in what the frame reads.
+    KeyPosition& position_of_key(Frame& frame, Key key) noexcept {
+        switch (key) {
+#define DOCUMENT_KEY(field, text, written) case Key::Document_##field: return content_.keys.field;
+#define SCREEN_KEY(field, text, written) case Key::Screen_##field: return frame.screen->keys.field;
+#define OBJECT_KEY(field, text, written) case Key::Object_##field: return frame.object->keys.field;
+#define COMPONENT_KEY(field, text, written) case Key::Component_##field: return frame.component->keys.field;
+#include "content/keys.def"
+        }
+        return content_.keys.start; // every key is one of the above
     }
     void read_binding(const Scalar& value, std::vector<Binding>& bindings);
     void taint_calls_to_unreadable(const ObjectSpec& object, const Place& place);
@@ -418,69 +474,27 @@ bool ContentBuilder::key(Json::string_t& name) {
         const auto [it, added] = frame.other_keys->try_emplace(name, position);
         return {it->second, added};
     };
-    auto known_or_other = [&](KeyPosition* known) -> std::pair<std::size_t, bool> {
-        if (known == nullptr) return other();
-        const bool first = *known == absent_key;
-        if (first) *known = static_cast<KeyPosition>(position);
-        return {*known, first};
-    };
     Field field = Field::Unknown;
     bool added = true;
     std::size_t at = position;
-    switch (frame.kind) {
-    case Kind::Document:
-        if (name == "start") {
-            field = Field::Start;
-            std::tie(at, added) = known_or_other(&content_.keys.start);
-        } else if (name == "screens") {
-            field = Field::Screens;
-            std::tie(at, added) = known_or_other(&content_.keys.screens);
+    if (const std::optional<KeyKind> kind = key_kind(frame.kind)) {
+        if (const std::optional<Key> known = find_key(*kind, name)) {
+            field = field_of(*known);
+            KeyPosition& first_at = position_of_key(frame, *known);
+            added = first_at == absent_key;
+            if (added) first_at = static_cast<KeyPosition>(position);
+            at = first_at;
         } else {
-            field = name == "$schema" ? Field::Schema : Field::Unknown;
             std::tie(at, added) = other();
         }
-        break;
-    case Kind::Screens: {
+    } else if (frame.kind == Kind::Screens) {
         const auto [it, is_new] = content_.keys.screen.try_emplace(name, static_cast<KeyPosition>(position));
         field = Field::None;
         added = is_new;
         at = it->second;
-        break;
-    }
-    case Kind::Object: {
-        ObjectKeys& keys = frame.object->keys;
-        KeyPosition* known = nullptr;
-        if (name == "name") {
-            field = Field::Name, known = &keys.name;
-        } else if (name == "label") {
-            field = Field::Label, known = &keys.label;
-        } else if (name == "components") {
-            field = Field::Components, known = &keys.components;
-        } else if (name == "activate") {
-            field = Field::Activate, known = &keys.activate;
-        } else if (name == "children") {
-            field = Field::Children, known = &keys.children;
-        }
-        std::tie(at, added) = known_or_other(known);
-        break;
-    }
-    case Kind::Component: {
-        ComponentKeys& keys = frame.component->keys;
-        KeyPosition* known = nullptr;
-        if (name == "class") {
-            field = Field::Class, known = &keys.class_name;
-        } else if (name == "onLongClick") {
-            field = Field::OnLongClick, known = &keys.on_long_click;
-        } else if (name == "dontDestroy") {
-            field = Field::DontDestroy, known = &keys.dont_destroy;
-        }
-        std::tie(at, added) = known_or_other(known);
-        break;
-    }
-    case Kind::Opaque:
+    } else if (frame.kind == Kind::Opaque) {
         std::tie(at, added) = other();
-        break;
-    default: // keys of a skipped value are not looked at
+    } else { // keys of a skipped value are not looked at
         place_.push_key(name, position);
         frame.field = Field::Duplicate;
         return true;
@@ -493,19 +507,15 @@ bool ContentBuilder::key(Json::string_t& name) {
     }
     ++frame.count;
     frame.field = field;
-    if (field == Field::Unknown) {
-        if (frame.kind == Kind::Document) fail(unknown_key(name, "a content document", {"start", "screens"}));
-        if (frame.kind == Kind::Object) {
-            fail(unknown_key(name, "an object", {"name", "label", "components", "activate", "children"}));
-        }
-        if (frame.kind == Kind::Component) fail(unknown_key(name, "a component", {"class", "onLongClick", "dontDestroy"}));
+    if (field == Field::Unknown && frame.kind != Kind::Opaque && !(frame.kind == Kind::Document && name == "$schema")) {
+        fail(unknown_key(name, *key_kind(frame.kind)));
     }
     if (frame.kind == Kind::Screens) {
         if (auto problem = control_character_in(name)) {
             fail("the screen name " + json_literal(shortened(name)) + " " + *problem);
             taint(place_);
         }
-        frame.target = &content_.screens[std::move(name)];
+        frame.screen = &content_.screens[std::move(name)];
     }
     return true;
 }
@@ -524,17 +534,27 @@ bool ContentBuilder::scalar(const Scalar& value) {
 void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
     switch (frame.kind) {
     case Kind::Document:
-        if (frame.field == Field::Start) {
+        if (frame.field == Field::Document_start) {
             read_name(value, "the start screen", content_.start);
-        } else if (frame.field == Field::Screens) {
+        } else if (frame.field == Field::Document_screens) {
             has_screens_ = true;
             fail("'screens' must be an object of screen name to list of objects, not " + described(value));
-        } else if (frame.field == Field::Schema && value.text == nullptr) {
+        } else if (frame.field == Field::Document_schema && value.text == nullptr) {
             fail("'$schema' must be a string, the URI of a JSON Schema, not " + described(value));
         }
         break;
     case Kind::Screens:
-        if (frame.field != Field::Duplicate) fail("a screen must be a list of objects, not " + described(value));
+        if (frame.field != Field::Duplicate) {
+            fail("a screen must be a list of objects, or an object with a 'title' and its 'objects', not " +
+                 described(value));
+        }
+        break;
+    case Kind::Screen:
+        if (frame.field == Field::Screen_title) {
+            read_shown(value, "the title", "to show the screen's name", frame.screen->title);
+        } else if (frame.field == Field::Screen_objects) {
+            fail("'objects' must be a list, not " + described(value));
+        }
         break;
     case Kind::Objects:
         fail("an object on a screen must be a JSON object with a 'name', not " + described(value));
@@ -544,19 +564,21 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
     case Kind::Object: {
         ObjectSpec& object = *frame.object;
         switch (frame.field) {
-        case Field::Name: read_name(value, "the object name", object.name); break;
-        case Field::Label:
-            if (std::optional<std::string> shown = name_text(value, "the label")) {
-                if (shown->empty()) {
-                    fail("the label is empty; leave it out to show the object's name");
-                } else {
-                    frame.label = std::move(*shown);
-                }
-            }
+        case Field::Object_name: read_name(value, "the object name", object.name); break;
+        case Field::Object_label: read_shown(value, "the label", "to show the object's name", object.label); break;
+        case Field::Object_text:
+            read_shown(value, "the text", "when the object shows no text", object.text, Breaks::Yes);
             break;
-        case Field::Components: fail("'components' must be a list, not " + described(value)); break;
-        case Field::Activate: fail("'activate' must be a list, not " + described(value)); break;
-        case Field::Children: fail("'children' must be a list, not " + described(value)); break;
+        case Field::Object_picture:
+            read_shown(value, "the picture", "when the object shows no picture", object.picture);
+            break;
+        case Field::Object_alt:
+            // Empty is allowed: a picture that only decorates, which a screen reader passes over.
+            if (std::optional<std::string> alt = name_text(value, "the alt text")) object.alt = std::move(*alt);
+            break;
+        case Field::Object_components: fail("'components' must be a list, not " + described(value)); break;
+        case Field::Object_activate: fail("'activate' must be a list, not " + described(value)); break;
+        case Field::Object_children: fail("'children' must be a list, not " + described(value)); break;
         default: break;
         }
         break;
@@ -571,16 +593,16 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
     case Kind::Component: {
         ComponentSpec& component = *frame.component;
         switch (frame.field) {
-        case Field::Class:
+        case Field::Component_class_name:
             if (!read_name(value, "the class name", component.class_name)) frame.broken = true;
             break;
-        case Field::OnLongClick:
+        case Field::Component_on_long_click:
             // The setting stands even when its value is unreadable, so that the binder still
             // says whether the class has it.
             component.on_long_click.emplace();
             fail("'onLongClick' must be a list, not " + described(value));
             break;
-        case Field::DontDestroy:
+        case Field::Component_dont_destroy:
             component.dont_destroy = value.is_boolean && value.truth;
             if (!value.is_boolean) fail("'dontDestroy' must be true or false, not " + described(value));
             break;
@@ -626,8 +648,8 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
     Frame opaque{Kind::Opaque};
     if (parent == nullptr) {
         if (is_object) {
-            content_.keys.start = absent_key;
-            content_.keys.screens = absent_key;
+#define DOCUMENT_KEY(field, text, written) content_.keys.field = absent_key;
+#include "content/keys.def"
             return Frame{Kind::Document};
         }
         fail(std::string("a content document is an object with the keys 'start' and 'screens', not ") + shown);
@@ -638,7 +660,7 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
     container.shown = shown;
     switch (parent->kind) {
     case Kind::Document:
-        if (parent->field == Field::Screens) {
+        if (parent->field == Field::Document_screens) {
             has_screens_ = true;
             if (is_object) {
                 bindable_ = true;
@@ -647,27 +669,39 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
         }
         read_scalar(*parent, container);
         return opaque;
-    case Kind::Screens:
+    case Kind::Screens: {
+        ScreenSpec& screen = *parent->screen;
         if (!is_object) {
-            return objects_into(parent->target);
+            screen.keys.form = ScreenKeys::Form::List;
+            return objects_into(&screen.objects);
         }
+        screen.keys = ScreenKeys::absent();
+        screen.keys.form = ScreenKeys::Form::Object;
+        Frame object{Kind::Screen};
+        object.screen = &screen;
+        return object;
+    }
+    case Kind::Screen:
+        if (!is_object && parent->field == Field::Screen_objects) return objects_into(&parent->screen->objects);
         read_scalar(*parent, container);
         return opaque;
     case Kind::Objects: {
         if (!is_object) break;
         Frame object{Kind::Object};
         object.object = &parent->objects->emplace_back();
-        object.object->keys = ObjectKeys{absent_key, absent_key, absent_key, absent_key, absent_key};
+        object.object->keys = ObjectKeys::absent();
         return object;
     }
     case Kind::Object:
         if (!is_object) {
             ObjectSpec& object = *parent->object;
-            Frame list{parent->field == Field::Components ? Kind::Components : parent->field == Field::Activate ? Kind::Bindings : Kind::Objects};
+            Frame list{parent->field == Field::Object_components ? Kind::Components
+                       : parent->field == Field::Object_activate  ? Kind::Bindings
+                                                                  : Kind::Objects};
             switch (parent->field) {
-            case Field::Components: list.object = &object; return list;
-            case Field::Activate: list.bindings = &object.activate; return list;
-            case Field::Children: return objects_into(&object.children);
+            case Field::Object_components: list.object = &object; return list;
+            case Field::Object_activate: list.bindings = &object.activate; return list;
+            case Field::Object_children: return objects_into(&object.children);
             default: break;
             }
         }
@@ -677,11 +711,11 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
         if (!is_object) break;
         Frame component{Kind::Component};
         component.component = &parent->object->components.emplace_back();
-        component.component->keys = ComponentKeys{absent_key, absent_key, absent_key};
+        component.component->keys = ComponentKeys::absent();
         return component;
     }
     case Kind::Component:
-        if (!is_object && parent->field == Field::OnLongClick) {
+        if (!is_object && parent->field == Field::Component_on_long_click) {
             parent->component->on_long_click.emplace();
             Frame list{Kind::Bindings};
             list.bindings = &*parent->component->on_long_click;
@@ -731,7 +765,6 @@ void ContentBuilder::close_object(Frame& frame) {
         fail("the object has no 'name'; every object needs one");
         taint(place_.key("name", absent_key));
     }
-    object.label = frame.label ? std::move(*frame.label) : object.name;
     if (frame.broken) taint_calls_to_unreadable(object, place_);
 }
 

@@ -257,7 +257,7 @@ const BuiltScreen& ScreenStates::build(std::string_view screen, const std::vecto
     if (const auto found = builds_.find(key); found != builds_.end()) return *found->second;
     auto built = std::make_unique<BuiltScreen>();
     const auto objects = content_.screens.find(screen);
-    Build(objects->second, Place().key("screens").key(objects->first)).create(registered, *built);
+    Build(objects->second.objects, objects_place(Place().key("screens").key(objects->first), objects->second)).create(registered, *built);
     for (KeptObject& kept : built->kept) kept.screen = objects->first;
     return *builds_.emplace(std::move(key), std::move(built)).first->second;
 }

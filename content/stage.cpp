@@ -10,7 +10,7 @@ bool Stage::has_screen(std::string_view name) const {
     return content_ != nullptr ? content_->screens.find(name) != content_->screens.end() : is_default_screen(name);
 }
 
-const std::vector<ObjectSpec>* Stage::screen(std::string_view name) const {
+const ScreenSpec* Stage::screen(std::string_view name) const {
     if (content_ == nullptr) return default_screen(name);
     const auto found = content_->screens.find(name);
     return found != content_->screens.end() ? &found->second : nullptr;
@@ -18,9 +18,9 @@ const std::vector<ObjectSpec>* Stage::screen(std::string_view name) const {
 
 void Stage::build_screen(std::string_view name, host::Runtime& host) {
     by_name_stale_ = true;
-    const std::vector<ObjectSpec>* objects = screen(name);
-    host::detail::expect(objects != nullptr, "Stage::build_screen: no such screen");
-    for (const ObjectSpec& spec : *objects) build_object(spec, {}, host);
+    const ScreenSpec* built = screen(name);
+    host::detail::expect(built != nullptr, "Stage::build_screen: no such screen");
+    for (const ObjectSpec& spec : built->objects) build_object(spec, {}, host);
 }
 
 void Stage::build_object(const ObjectSpec& spec, host::ObjectId parent, host::Runtime& host) {
@@ -65,7 +65,7 @@ std::vector<Control> Stage::controls(const host::Runtime& host) const {
     host.for_each_object([&](const host::Object& object) {
         if (object.component_count() == 0 && object.on_activate().empty()) return;
         const ObjectSpec* spec = spec_of(object.id());
-        const std::string_view label = spec != nullptr ? std::string_view(spec->label) : object.name();
+        const std::string_view label = spec != nullptr ? shown_name(*spec) : object.name();
         found.push_back(Control{object.id(), object.name(), label, false});
     });
     for (Control& control : found) {

@@ -30,6 +30,8 @@ public:
     [[nodiscard]] static Stage built_in() { return Stage(nullptr); }
 
     [[nodiscard]] bool has_screen(std::string_view name) const override;
+    /// The screen of that name (its title and objects), or nullptr.
+    [[nodiscard]] const ScreenSpec* screen(std::string_view name) const;
     void build_screen(std::string_view name, host::Runtime& host) override;
 
     /// The controls of the open screen in content order, kept objects first.
@@ -61,7 +63,6 @@ private:
     [[nodiscard]] const Named* named(const host::Runtime& host, std::string_view name) const;
 
     explicit Stage(const Content* content) : content_(content) {}
-    [[nodiscard]] const std::vector<ObjectSpec>* screen(std::string_view name) const;
 
     const Content* content_; ///< nullptr: the built-in content, a screen at a time
     std::vector<Built> built_; ///< by the object's slot in the runtime

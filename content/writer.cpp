@@ -16,26 +16,62 @@ Json bindings_json(const std::vector<Binding>& bindings) {
     return list;
 }
 
+Json component_json(const ComponentSpec& component) {
+    Json json = Json::object();
+    for (const KeyInfo& key : content_keys) {
+        if (key.kind != KeyKind::Component) continue;
+        const std::string text(key.text);
+        switch (key.key) {
+        case Key::Component_class_name: json[text] = component.class_name; break;
+        case Key::Component_on_long_click:
+            if (component.on_long_click) json[text] = bindings_json(*component.on_long_click);
+            break;
+        case Key::Component_dont_destroy:
+            if (component.dont_destroy) json[text] = *component.dont_destroy;
+            break;
+        default: break;
+        }
+    }
+    return json;
+}
+
+// The keys in the order of the key table, those that hold their default left out.
 Json object_json(const ObjectSpec& object) {
     Json json = Json::object();
-    json["name"] = object.name;
-    if (object.label != object.name) json["label"] = object.label;
-    if (!object.components.empty()) {
-        Json components = Json::array();
-        for (const ComponentSpec& component : object.components) {
-            Json entry = Json::object();
-            entry["class"] = component.class_name;
-            if (component.on_long_click) entry["onLongClick"] = bindings_json(*component.on_long_click);
-            if (component.dont_destroy) entry["dontDestroy"] = *component.dont_destroy;
-            components.push_back(std::move(entry));
+    for (const KeyInfo& key : content_keys) {
+        if (key.kind != KeyKind::Object) continue;
+        const std::string text(key.text);
+        switch (key.key) {
+        case Key::Object_name: json[text] = object.name; break;
+        case Key::Object_label:
+            if (!object.label.empty()) json[text] = object.label;
+            break;
+        case Key::Object_text:
+            if (!object.text.empty()) json[text] = object.text;
+            break;
+        case Key::Object_picture:
+            if (!object.picture.empty()) json[text] = object.picture;
+            break;
+        case Key::Object_alt:
+            if (object.alt) json[text] = *object.alt;
+            break;
+        case Key::Object_components:
+            if (!object.components.empty()) {
+                Json& components = json[text] = Json::array();
+                for (const ComponentSpec& component : object.components) components.push_back(component_json(component));
+            }
+            break;
+        case Key::Object_activate:
+            if (!object.activate.empty()) json[text] = bindings_json(object.activate);
+            break;
+        case Key::Object_children:
+            if (!object.children.empty()) {
+                Json& children = json[text] = Json::array();
+                for (const ObjectSpec& child : object.children) children.push_back(object_json(child));
+            }
+            break;
+        default: break;
         }
-        json["components"] = std::move(components);
-    }
-    if (!object.activate.empty()) json["activate"] = bindings_json(object.activate);
-    if (!object.children.empty()) {
-        Json children = Json::array();
-        for (const ObjectSpec& child : object.children) children.push_back(object_json(child));
-        json["children"] = std::move(children);
     }
     return json;
 }
@@ -69,20 +105,40 @@ std::string literal(std::string_view text) {
     return Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+/// A screen's objects, one a line, at the indent of the list's own line.
+void write_objects(const std::vector<ObjectSpec>& objects, std::string_view indent, std::string& out) {
+    out += '[';
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        out += i == 0 ? "\n" : ",\n";
+        out += indent;
+        out += "  ";
+        write_compact(object_json(objects[i]), out);
+    }
+    if (!objects.empty()) {
+        out += '\n';
+        out += indent;
+    }
+    out += ']';
+}
+
 } // namespace
 
 std::string write_content(const Content& content) {
     std::string out = "{\n  \"start\": " + literal(content.start) + ",\n  \"screens\": {";
     bool first_screen = true;
-    for (const auto& [screen, objects] : content.screens) {
+    for (const auto& [name, screen] : content.screens) {
         out += first_screen ? "\n    " : ",\n    ";
         first_screen = false;
-        out += literal(screen) + ": [";
-        for (std::size_t i = 0; i < objects.size(); ++i) {
-            out += i == 0 ? "\n      " : ",\n      ";
-            write_compact(object_json(objects[i]), out);
+        out += literal(name) + ": ";
+        if (screen.title.empty()) {
+            write_objects(screen.objects, "    ", out);
+        } else {
+            // A screen with a title is an object: its title, then its list of objects.
+            out += "{\n      " + literal(key_text(Key::Screen_title)) + ": " + literal(screen.title) + ",\n      " +
+                   literal(key_text(Key::Screen_objects)) + ": ";
+            write_objects(screen.objects, "      ", out);
+            out += "\n    }";
         }
-        out += objects.empty() ? "]" : "\n    ]";
     }
     out += first_screen ? "}\n}\n" : "\n  }\n}\n";
     return out;

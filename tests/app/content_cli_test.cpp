@@ -24,7 +24,7 @@ const std::string one_warning = fixtures + "/one_warning.json";
 const std::string two_errors_lines =
     two_errors + ": screens.main_menu[1].components[0].class: error: no component class is named 'Loader_inf' (did you mean 'Loader_info'?)\n" +
     two_errors + ": screens.main_menu[1].colour: error: unknown key 'colour'; an object has only the keys 'name', " +
-    "'label', 'components', 'activate' and 'children'\n";
+    "'label', 'text', 'picture', 'alt', 'components', 'activate' and 'children'\n";
 
 TEST(ContentCommand, PrintsTheBuiltInContentAsAContentFile) {
     const Output printed = screens({"content"});

@@ -51,12 +51,14 @@ TEST(DefaultContent, HasEveryScreenOfTheCatalogueAndStartsOnMainMenu) {
 // the one the whole content has, bound to the same classes and operations.
 TEST(DefaultContent, AScreenMadeAloneIsTheScreenOfTheWholeContent) {
     const content::Content& whole = content::default_content();
-    for (const auto& [name, objects] : whole.screens) {
+    for (const auto& [name, screen] : whole.screens) {
         SCOPED_TRACE(name);
-        const std::vector<content::ObjectSpec>* alone = content::default_screen(name);
-        ASSERT_NE(alone, nullptr);
-        EXPECT_EQ(*alone, objects);
-        EXPECT_EQ(alone, content::default_screen(name)) << "made once, and kept where it is";
+        const std::vector<content::ObjectSpec>& objects = screen.objects;
+        const content::ScreenSpec* made = content::default_screen(name);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(*made, screen);
+        const std::vector<content::ObjectSpec>* alone = &made->objects;
+        EXPECT_EQ(made, content::default_screen(name)) << "made once, and kept where it is";
         for (std::size_t i = 0; i < std::min(alone->size(), objects.size()); ++i) {
             const content::ObjectSpec& a = (*alone)[i];
             const content::ObjectSpec& b = objects[i];
@@ -113,8 +115,8 @@ TEST(DefaultContent, EveryLoaderIsCalledByExactlyOneControl) {
         }
         for (const content::ObjectSpec& child : object.children) count(child);
     };
-    for (const auto& [screen, objects] : default_content().screens) {
-        for (const content::ObjectSpec& object : objects) count(object);
+    for (const auto& [screen, spec] : default_content().screens) {
+        for (const content::ObjectSpec& object : spec.objects) count(object);
     }
     for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
         // main_menu is the root: nothing opens it, the back key quits there.
@@ -144,31 +146,34 @@ TEST(DefaultContent, TapLoadersAreTappedAndHoldLoadersHeld) {
 TEST(DefaultContent, ScreensListTheirObjectsInTheFixedOrder) {
     const auto& screens = default_content().screens;
     const std::vector<std::string> menu = {"exit", "credits", "developer", "info", "love", "ltr_00", "lts", "privacy_policy"};
-    EXPECT_EQ(names_of(screens.at("main_menu")), menu);
-    EXPECT_EQ(names_of(screens.at("developer")), (std::vector<std::string>{"back", "devemail", "devfb"}));
-    EXPECT_EQ(names_of(screens.at("credits")), (std::vector<std::string>{"back", "pellorin", "tavik"}));
-    EXPECT_EQ(names_of(screens.at("love")), (std::vector<std::string>{"back", "love_nato"}));
-    EXPECT_EQ(names_of(screens.at("ltr_04_00_00")), (std::vector<std::string>{"back"}));
-    const std::vector<std::string> ltr_00 = names_of(screens.at("ltr_00"));
+    EXPECT_EQ(names_of(screens.at("main_menu").objects), menu);
+    EXPECT_EQ(names_of(screens.at("developer").objects), (std::vector<std::string>{"back", "devemail", "devfb"}));
+    EXPECT_EQ(names_of(screens.at("credits").objects), (std::vector<std::string>{"back", "pellorin", "tavik"}));
+    EXPECT_EQ(names_of(screens.at("love").objects), (std::vector<std::string>{"back", "love_nato"}));
+    EXPECT_EQ(names_of(screens.at("ltr_04_00_00").objects), (std::vector<std::string>{"back"}));
+    const std::vector<std::string> ltr_00 = names_of(screens.at("ltr_00").objects);
     ASSERT_EQ(ltr_00.size(), 1U + 27U + 1U); // back, the other level-2 names, ltr_04_00_00
     EXPECT_EQ(ltr_00.front(), "back");
     EXPECT_TRUE(std::is_sorted(ltr_00.begin() + 1, ltr_00.end()));
-    for (const auto& [screen, objects] : screens) {
+    for (const auto& [screen, spec] : screens) {
         SCOPED_TRACE(screen);
+        const std::vector<content::ObjectSpec>& objects = spec.objects;
+        EXPECT_TRUE(spec.title.empty()) << "the built-in content has no material";
         ASSERT_FALSE(objects.empty());
         EXPECT_EQ(objects.front().name, screen == "main_menu" ? "exit" : "back");
         EXPECT_EQ(objects.front().components.at(0).class_name,
                   screen == "main_menu" ? "Exit" : "Back_to_" + std::string(content::default_parent(screen)));
         for (const content::ObjectSpec& object : objects) {
-            EXPECT_EQ(object.label, object.name);
+            EXPECT_TRUE(object.label.empty() && object.text.empty() && object.picture.empty() && !object.alt);
+            EXPECT_EQ(content::shown_name(object), object.name);
             EXPECT_TRUE(object.children.empty());
         }
     }
 }
 
 TEST(DefaultContent, DontDestroyIsOffEverywhere) {
-    for (const auto& [screen, objects] : default_content().screens) {
-        for (const content::ObjectSpec& object : objects) {
+    for (const auto& [screen, spec] : default_content().screens) {
+        for (const content::ObjectSpec& object : spec.objects) {
             for (const content::ComponentSpec& component : object.components) {
                 EXPECT_FALSE(component.dont_destroy.value_or(false)) << screen << " " << object.name;
             }

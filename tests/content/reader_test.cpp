@@ -46,7 +46,7 @@ TEST(Reader, EachFaultIsOneErrorAtItsPathAndLoadsNothing) {
         {"screens missing", R"({"start": "main_menu"})", "", "'screens' is missing"},
         {"screens not an object", R"({"screens": ["main_menu"]})", "screens", "not a list"},
         {"start not a string", R"({"start": 7, "screens": {"main_menu": []}})", "start", "must be a string, not the number 7"},
-        {"screen not a list", R"({"screens": {"main_menu": {}}})", "screens.main_menu", "a screen must be a list"},
+        {"screen not a list", R"({"screens": {"main_menu": 5}})", "screens.main_menu", "a screen must be a list"},
         {"object not an object", menu("\"exit\""), "screens.main_menu[0]", "not the string \"exit\""},
         {"name not a string", menu(R"({"name": true})"), "screens.main_menu[0].name", "must be a string, not true"},
         {"name missing", menu(R"({"label": "Exit", "components": [{"class": "Exit"}]})"), "screens.main_menu[0]",
@@ -303,9 +303,9 @@ TEST(Reader, DefaultsAreFilledAndTheContentIsBound) {
     ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
     const content::Content& loaded = *result.content;
     EXPECT_EQ(loaded.start, "main_menu");
-    const auto& objects = loaded.screens.at("main_menu");
+    const auto& objects = loaded.screens.at("main_menu").objects;
     ASSERT_EQ(objects.size(), 2U);
-    EXPECT_EQ(objects[0].label, "exit");
+    EXPECT_EQ(content::shown_name(objects[0]), "exit");
     EXPECT_EQ(objects[1].label, "Letters");
     EXPECT_NE(objects[1].components[0].resolved, nullptr);
     EXPECT_NE(objects[1].activate[0].resolved, nullptr);
@@ -331,7 +331,7 @@ TEST(Reader, EverySettingSurvivesWriteAndRead) {
     keeper.components.push_back({"Loader_ltr_01", std::vector<content::Binding>{}, std::nullopt});
     content::ObjectSpec tapper{"love", "love", {{"Loader_love_nato", std::nullopt, false}}, {{"Loader_love_nato", "Load_love_nato"}}, {}};
     keeper.children.push_back(tapper);
-    original.screens["ltr_02"].push_back(keeper);
+    original.screens["ltr_02"].objects.push_back(keeper);
     original.screens["love"];
     const content::ReadResult result = read_content(content::write_content(original));
     ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);

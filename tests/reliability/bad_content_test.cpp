@@ -77,7 +77,8 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         {"screens_not_an_object",
          "screens: error: 'screens' must be an object of screen name to list of objects, not a list"},
         {"start_not_a_string", "start: error: the start screen must be a string, not the number 7"},
-        {"screen_not_a_list", "screens.main_menu: error: a screen must be a list of objects, not an object"},
+        {"screen_not_a_list", "screens.main_menu: error: a screen must be a list of objects, or an object with a 'title' "
+                               "and its 'objects', not the string \"exit\""},
         {"object_not_an_object",
          "screens.main_menu[0]: error: an object on a screen must be a JSON object with a 'name', not the string \"exit\""},
         {"name_not_a_string", "screens.main_menu[0].name: error: the object name must be a string, not true"},
@@ -99,7 +100,7 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         {"unknown_key_in_the_document",
          "version: error: unknown key 'version'; a content document has only the keys 'start' and 'screens'"},
         {"unknown_key_in_an_object", "screens.main_menu[0].lable: error: unknown key 'lable'; an object has only the "
-                                     "keys 'name', 'label', 'components', 'activate' and 'children' (did you mean "
+                                     "keys 'name', 'label', 'text', 'picture', 'alt', 'components', 'activate' and 'children' (did you mean "
                                      "'label'?)"},
         {"unknown_key_in_a_component", "screens.main_menu[0].components[0].dontdestroy: error: unknown key "
                                        "'dontdestroy'; a component has only the keys 'class', 'onLongClick' and "
@@ -138,7 +139,7 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         // What the document quotes is escaped: a bidirectional control would turn the line around.
         {"key_with_a_bidirectional_control",
          "screens.main_menu[0][\"\\u202etxt.exe\"]: error: unknown key '\\u202Etxt.exe'; an object has only the keys "
-         "'name', 'label', 'components', 'activate' and 'children'"},
+         "'name', 'label', 'text', 'picture', 'alt', 'components', 'activate' and 'children'"},
         {"nul_byte_inside_a_name", "screens.main_menu[0].name: error: the object name \"ex\\u0000it\" contains a NUL "
                                    "character (\\u0000) at byte 2"},
     };
@@ -153,7 +154,7 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         const std::string cut = std::string(content::quoted_bytes, 'k') + "...[1000000 bytes]";
         const std::string file = scratch.write("long_key.json", R"({"screens": {"main_menu": [{"name": "x", ")" + key + R"(": 1}]}})");
         expect_refused(file, "screens.main_menu[0]." + cut + ": error: unknown key '" + cut +
-                                 "'; an object has only the keys 'name', 'label', 'components', 'activate' and 'children'",
+                                 "'; an object has only the keys 'name', 'label', 'text', 'picture', 'alt', 'components', 'activate' and 'children'",
                        script);
     }
     // One byte over the limit is refused before it is read as JSON: too large to keep as a file.

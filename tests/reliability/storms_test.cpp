@@ -111,7 +111,8 @@ content::Content build_content(const ContentPlan& plan) {
     built.start = plan_screens[plan.front().screen % std::size(plan_screens)];
     std::size_t names = 0;
     for (const ScreenPlan& screen : plan) {
-        std::vector<content::ObjectSpec>& objects = built.screens[std::string(plan_screens[screen.screen % std::size(plan_screens)])];
+        std::vector<content::ObjectSpec>& objects =
+            built.screens[std::string(plan_screens[screen.screen % std::size(plan_screens)])].objects;
         for (const ObjectPlan& object_plan : screen.objects) {
             content::ObjectSpec object;
             object.name = "o" + std::to_string(names++);

@@ -77,20 +77,15 @@ content::Content content_with_a_kept_control() {
     };
     content::Content content;
     content.start = "ltr_00";
-    content.screens["ltr_00"] = {hold("keeper", "ltr_02", true), hold("one", "ltr_01", std::nullopt),
+    content.screens["ltr_00"].objects = {hold("keeper", "ltr_02", true), hold("one", "ltr_01", std::nullopt),
                                  handler("back", "Back_to_main_menu"), handler("exit", "Exit")};
-    content.screens["ltr_01"] = {ObjectSpec{"home",
+    content.screens["ltr_01"].objects = {ObjectSpec{"home",
                                             "Home",
                                             {ComponentSpec{"Loader_ltr_00", std::nullopt, std::nullopt}},
                                             {Binding{"Loader_ltr_00", "Load_ltr_00"}},
                                             {}},
                                  handler("back", "Back_to_ltr_00")};
-    content.screens["ltr_02"] = {};
-    for (auto& [name, objects] : content.screens) {
-        for (ObjectSpec& object : objects) {
-            if (object.label.empty()) object.label = object.name;
-        }
-    }
+    content.screens["ltr_02"];
     const std::vector<content::Diagnostic> errors = content::bind(content);
     EXPECT_TRUE(errors.empty()) << errors.front().place.str() << ": " << errors.front().message;
     return content;

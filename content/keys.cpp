@@ -1,0 +1,21 @@
+// Key lists for messages, from the key table.
+#include "content/keys.hpp"
+
+#include "content/escape.hpp"
+
+namespace content {
+
+std::string key_list(KeyKind kind) {
+    std::size_t count = 0;
+    for (const KeyInfo& info : content_keys) count += info.kind == kind && info.written ? 1 : 0;
+    std::string list;
+    std::size_t i = 0;
+    for (const KeyInfo& info : content_keys) {
+        if (info.kind != kind || !info.written) continue;
+        list += (i == 0 ? "" : i + 1 == count ? " and " : ", ") + in_quotes(info.text);
+        ++i;
+    }
+    return list;
+}
+
+} // namespace content
