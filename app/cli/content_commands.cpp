@@ -10,7 +10,7 @@
 #include "content/checker.hpp"
 #include "content/default_content.hpp"
 #include "content/graph.hpp"
-#include "content/reader.hpp"
+#include "content/loader.hpp"
 #include "content/suggest.hpp"
 #include "content/writer.hpp"
 
@@ -20,7 +20,7 @@ namespace {
 /// The content that a command was given: a file, standard input ("-"), or the built-in one.
 struct Source {
     std::string label; ///< how findings name it: the path as given, <stdin> or <built-in>
-    std::optional<content::ReadResult> read;
+    std::optional<content::LoadedContent> read;
 
     [[nodiscard]] const content::Content* content() const {
         if (!read) return &content::default_content();
@@ -35,8 +35,8 @@ struct Source {
 Source source_of(const std::optional<std::string>& file, std::istream& in) {
     const Doing doing("reading the content");
     if (!file) return Source{"<built-in>", std::nullopt};
-    if (*file == "-") return Source{"<stdin>", content::read_content_stream(in)};
-    return Source{*file, content::read_content_file(*file)};
+    if (*file == "-") return Source{"<stdin>", content::load_content_stream(in)};
+    return Source{*file, content::load_content_file(*file)};
 }
 
 } // namespace

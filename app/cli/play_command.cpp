@@ -12,7 +12,7 @@
 #include "app/play/player.hpp"
 #include "app/play/script.hpp"
 #include "content/default_content.hpp"
-#include "content/reader.hpp"
+#include "content/loader.hpp"
 
 namespace app::cli {
 namespace {
@@ -213,12 +213,12 @@ int play_command(const PlayOptions& options, const Io& io) {
         frame_time = *seconds.value;
     }
 
-    std::optional<content::ReadResult> loaded;
+    std::optional<content::LoadedContent> loaded;
     // No file: the built-in content, whose screens are made as the run opens them.
     const content::Content* content = nullptr;
     if (options.content_file) {
         const Doing doing("reading the content");
-        loaded = content::read_content_file(*options.content_file);
+        loaded = content::load_content_file(*options.content_file);
         for (const content::Diagnostic& diagnostic : loaded->diagnostics)
             io.err << content::format(diagnostic, *options.content_file) << '\n';
         if (!loaded->content) return exit_usage;

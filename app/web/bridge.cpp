@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "content/default_content.hpp"
-#include "content/reader.hpp"
+#include "content/loader.hpp"
 #include "host/class_registry.hpp"
 #include "navigation/loader_bases.hpp"
 
@@ -83,7 +83,8 @@ Bridge::~Bridge() {
 }
 
 std::vector<std::string> Bridge::load(std::string_view text, std::string_view file) {
-    content::ReadResult read = content::read_content(text);
+    // The page hands over no pictures yet: a content that names one is refused as unfetched.
+    content::LoadedContent read = content::load_content_text(text, content::GivenPictures(std::string(file) + ": "));
     if (!read.content) return content::report(read.diagnostics, file);
     runtime_.reset();
     stage_.reset();

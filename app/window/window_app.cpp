@@ -39,7 +39,7 @@
 #include "app/window/window_icon.hpp"
 #include "content/default_content.hpp"
 #include "content/escape.hpp"
-#include "content/reader.hpp"
+#include "content/loader.hpp"
 #include "content/stage.hpp"
 #include "imgui.h"
 #include "imgui_impl_sdl.h"
@@ -83,22 +83,13 @@ constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
 
 // [SECTION] Content
 
-// The content of the command line, or nullopt after printing why it cannot be used.
+// The content of the command line, or nullopt after printing why it cannot be used: each
+// error on its own line, as `screens check` and `screens play` print them.
 std::optional<content::Content> load_content(const std::string& path, std::ostream& err) {
     const Doing doing("reading the content");
-    // A file that cannot be read is one line; a document with faults, each fault on its own.
-    const content::TextRead read = content::read_text_file(path, content::document_limit);
-    if (!read.text) {
-        err << program << ": cannot read the content file " << content::in_quotes(path) << ": " << read.reason << '\n';
-        return std::nullopt;
-    }
-    content::ReadResult result = content::read_content(*read.text);
+    content::LoadedContent result = content::load_content_file(path);
     for (const content::Diagnostic& diagnostic : result.diagnostics)
         err << content::format(diagnostic, path) << '\n';
-    if (!result.content || content::has_errors(result.diagnostics)) {
-        err << program << ": the content file " << content::in_quotes(path) << " was not loaded\n";
-        return std::nullopt;
-    }
     return std::move(result.content);
 }
 

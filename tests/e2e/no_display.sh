@@ -30,11 +30,11 @@ for words in "no display" "xvfb-run" "screens play"; do
   grep -qF "$words" "$work/err" || fail "the line does not say '$words'"
 done
 
-# [SECTION] Content that cannot be read: status 2, one line naming the file and why.
+# [SECTION] Content that cannot be read: status 2, one line naming the file and why, as screens play says it.
 mkdir "$work/dir"
 files=("$work/dir" "$work/"$'a\e[31mb\n.json' /dev/zero)
 says=("'$work/dir': Is a directory" "'$work/a\x1B[31mb\x0A.json': No such file or directory"
-      "'/dev/zero': the document is larger than 16777216 bytes")
+      "/dev/zero: error: the document is larger than 16777216 bytes")
 for i in "${!files[@]}"; do
   file=${files[$i]}
   status=0
