@@ -138,6 +138,11 @@ private:
 
     void components(const ObjectSpec& object, const Place& path) {
         if (const auto c = first_undrawable(object.label)) found_.push_back(warning(path.key("label"), undrawable_label_message(*c)));
+        if (!object.picture.empty() && !object.alt) {
+            found_.push_back(warning(path.key("picture"),
+                                     "the picture has no 'alt': a screen reader says nothing of it; give the words it "
+                                     "should say, or \"\" for a picture that only decorates"));
+        }
         for (std::size_t j = 0; j < object.components.size(); ++j) {
             const std::string_view class_name = object.components[j].class_name;
             const Place at = path.key("components").at(j);

@@ -7,12 +7,11 @@
 #include <set>
 #include <system_error>
 
-// stb_image decodes; only the two formats the app shows are compiled in, and nothing wider
-// than the limit is decoded at all.
+// stb_image decodes; only the two formats the app shows are compiled in. Its header reader
+// gives the size of any picture, so that one beyond the limit is refused before it is decoded.
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 8192
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 // A system header: its own warnings are its own.
@@ -23,7 +22,15 @@
 namespace content {
 namespace fs = std::filesystem;
 
-static_assert(max_picture_side == STBI_MAX_DIMENSIONS);
+
+namespace {
+
+std::string too_many_bytes(std::uintmax_t size) {
+    return "has " + std::to_string(size) + " bytes; a picture may have at most " + std::to_string(max_picture_bytes) +
+           " (16 MiB)";
+}
+
+} // namespace
 
 std::optional<std::string> picture_path_problem(std::string_view path) {
     if (path.empty()) return "is empty";
@@ -32,10 +39,8 @@ std::optional<std::string> picture_path_problem(std::string_view path) {
         if (byte < 0x20 || byte == 0x7F) return "holds a control character";
         if (c == '\\') return "holds a backslash; the steps of a path are separated by '/'";
     }
-    if (path.front() == '/') return "is absolute; a picture's path is relative to the content file";
-    if (path.find(':') != std::string_view::npos && path.find(':') < path.find('/')) {
-        return "names a scheme or drive; a picture's path is relative to the content file";
-    }
+    if (path.front() == '/') return "is absolute";
+    if (path.find(':') != std::string_view::npos && path.find(':') < path.find('/')) return "names a scheme or a drive";
     std::size_t start = 0;
     while (start <= path.size()) {
         const std::size_t end = std::min(path.find('/', start), path.size());
@@ -73,7 +78,7 @@ std::optional<fs::path> FolderPictures::resolve(std::string_view path, std::stri
     auto step = file.begin();
     for (auto it = root.begin(); it != root.end(); ++it, ++step) {
         if (step == file.end() || *it != *step) {
-            if (why != nullptr) *why = "it leads out of the content's folder (through a symbolic link)";
+            if (why != nullptr) *why = "leads out of the content's folder through a symbolic link";
             return std::nullopt;
         }
     }
@@ -84,38 +89,42 @@ PictureBytes FolderPictures::read(std::string_view path) const {
     std::string why;
     const std::optional<fs::path> file = resolve(path, &why);
     if (!file) return {std::nullopt, why};
+    auto unreadable = [](const std::string& reason) { return PictureBytes{std::nullopt, "cannot be read: " + reason}; };
     std::error_code error;
     const fs::file_status status = fs::status(*file, error);
-    if (error || !fs::exists(status)) return {std::nullopt, std::strerror(ENOENT)};
-    if (!fs::is_regular_file(status)) return {std::nullopt, "it is no regular file"};
+    if (error || !fs::exists(status)) return unreadable(std::strerror(ENOENT));
+    if (!fs::is_regular_file(status)) return {std::nullopt, "is no regular file"};
     const std::uintmax_t size = fs::file_size(*file, error);
-    if (error) return {std::nullopt, error.message()};
-    if (size > max_picture_bytes) {
-        return {std::nullopt, "it has " + std::to_string(size) + " bytes; a picture may have at most " +
-                                  std::to_string(max_picture_bytes) + " (16 MiB)"};
-    }
+    if (error) return unreadable(error.message());
+    if (size > max_picture_bytes) return {std::nullopt, too_many_bytes(size)};
+    errno = 0;
     std::ifstream in(*file, std::ios::binary);
-    if (!in) return {std::nullopt, std::strerror(errno != 0 ? errno : EACCES)};
+    if (!in) return unreadable(std::strerror(errno != 0 ? errno : EACCES));
     std::string bytes(static_cast<std::size_t>(size), '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(size));
     // A file that grew while it was read is read no further than the size it had.
-    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size) return {std::nullopt, "a read failed"};
+    if (in.bad() || static_cast<std::uintmax_t>(in.gcount()) != size) return unreadable("a read failed");
     return {std::move(bytes), {}};
 }
 
 PictureBytes GivenPictures::read(std::string_view path) const {
     const auto found = files_.find(path);
-    if (found == files_.end()) return {std::nullopt, "it was not fetched"};
+    if (found == files_.end()) return {std::nullopt, "was not fetched"};
     return found->second;
 }
 
 // [SECTION] Decoding
 
+namespace {
+
+DecodedInfo damaged(const char* reason) {
+    return {std::nullopt, std::string("is damaged and cannot be decoded (") + (reason != nullptr ? reason : "no reason given") + ")"};
+}
+
+} // namespace
+
 DecodedInfo inspect_picture(std::string_view bytes) {
-    if (bytes.size() > max_picture_bytes) {
-        return {std::nullopt, "it has " + std::to_string(bytes.size()) + " bytes; a picture may have at most " +
-                                  std::to_string(max_picture_bytes) + " (16 MiB)"};
-    }
+    if (bytes.size() > max_picture_bytes) return {std::nullopt, too_many_bytes(bytes.size())};
     constexpr std::string_view png_signature("\x89PNG\r\n\x1A\n", 8);
     constexpr std::string_view jpeg_signature("\xFF\xD8\xFF", 3);
     PictureInfo info;
@@ -124,7 +133,7 @@ DecodedInfo inspect_picture(std::string_view bytes) {
     } else if (bytes.starts_with(jpeg_signature)) {
         info.format = PictureInfo::Format::Jpeg;
     } else {
-        return {std::nullopt, "it is no PNG or JPEG picture"};
+        return {std::nullopt, "is no PNG or JPEG picture"};
     }
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     const int length = static_cast<int>(bytes.size());
@@ -132,25 +141,17 @@ DecodedInfo inspect_picture(std::string_view bytes) {
     int height = 0;
     int channels = 0;
     if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0 || width <= 0 || height <= 0) {
-        const char* reason = stbi_failure_reason();
-        if (reason != nullptr && std::strcmp(reason, "too large") == 0) {
-            return {std::nullopt, "it is wider or taller than " + std::to_string(max_picture_side) +
-                                      " pixels, the most a picture may have a side"};
-        }
-        return {std::nullopt, std::string("it cannot be decoded: ") + (reason != nullptr ? reason : "unknown reason")};
+        return damaged(stbi_failure_reason());
     }
     info.width = static_cast<std::uint32_t>(width);
     info.height = static_cast<std::uint32_t>(height);
     if (info.width > max_picture_side || info.height > max_picture_side) {
-        return {std::nullopt, "it is " + std::to_string(info.width) + " x " + std::to_string(info.height) +
+        return {std::nullopt, "is " + std::to_string(info.width) + " x " + std::to_string(info.height) +
                                   " pixels; a picture may have at most " + std::to_string(max_picture_side) + " a side"};
     }
     // The whole picture, once: a file cut short or damaged inside is found now, not on a screen.
     stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 0);
-    if (pixels == nullptr) {
-        const char* reason = stbi_failure_reason();
-        return {std::nullopt, std::string("it cannot be decoded: ") + (reason != nullptr ? reason : "unknown reason")};
-    }
+    if (pixels == nullptr) return damaged(stbi_failure_reason());
     stbi_image_free(pixels);
     return {info, {}};
 }
@@ -202,7 +203,8 @@ PictureCheck check_pictures(const Content& content, const PictureFiles& files) {
             check.errors.push_back(Diagnostic{Severity::Error, at, message});
         };
         if (const auto problem = picture_path_problem(path)) {
-            error("the picture path " + in_quotes(path) + " " + *problem + ", inside its folder");
+            error("the picture path " + in_quotes(path) + " " + *problem +
+                  "; a picture's path is relative to the content file and stays inside its folder");
             return;
         }
         if (check.pictures.contains(path)) return;
@@ -211,12 +213,12 @@ PictureCheck check_pictures(const Content& content, const PictureFiles& files) {
             std::string why;
             const PictureBytes read = files.read(path);
             if (!read.bytes) {
-                why = "cannot be read: " + read.error;
+                why = read.error;
             } else if (DecodedInfo decoded = inspect_picture(*read.bytes); decoded.info) {
                 check.pictures.emplace(path, *decoded.info);
                 return;
             } else {
-                why = "cannot be shown: " + decoded.error;
+                why = std::move(decoded.error);
             }
             found = failed.emplace(path, std::move(why)).first;
         }

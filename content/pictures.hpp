@@ -22,7 +22,7 @@ inline constexpr std::uint32_t max_picture_side = 8192;
 /// A picture's file as it was read, or why it could not be.
 struct PictureBytes {
     std::optional<std::string> bytes;
-    std::string error; ///< why there are none: "No such file or directory", "HTTP 404", ...
+    std::string error; ///< why there are none, to follow the picture's name: "cannot be read: HTTP 404"
 };
 
 /// Where the pictures of a content are found. A path is what the content writes, relative
@@ -82,7 +82,7 @@ using PictureTable = std::map<std::string, PictureInfo, std::less<>>;
 /// Decodes a picture's bytes: its format and size, or why it is no picture the app shows.
 struct DecodedInfo {
     std::optional<PictureInfo> info;
-    std::string error;
+    std::string error; ///< to follow the picture's name: "is no PNG or JPEG picture"
 };
 [[nodiscard]] DecodedInfo inspect_picture(std::string_view bytes);
 

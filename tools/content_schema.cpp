@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/binder.hpp"
+#include "content/keys.hpp"
 #include "navigation/catalogue.hpp"
 
 namespace {
@@ -59,42 +60,103 @@ Json schema() {
         if (info->dont_destroy == nullptr) without_dont_destroy.push_back(name);
     }
 
+    // What each key of the format holds. The switch names every key of the table, so that a key
+    // added there is not forgotten here: the compiler says so.
+    const std::string no_controls = "^[^\\u0000-\\u001F\\u007F]+$";
+    auto key_schema = [&](content::Key key) -> Json {
+        using content::Key;
+        switch (key) {
+        case Key::Document_schema:
+            return {{"description", "Where this schema is, for editors; the reader ignores it."}, {"type", "string"}};
+        case Key::Document_start: return described_ref("The screen opened first; main_menu when left out.", "screen_name");
+        case Key::Document_screens:
+            return {{"description", "The screens, by name (a screen name of the catalogue): each a list of its "
+                                    "top-level objects, or an object with a title and its objects."},
+                    {"type", "object"},
+                    {"properties", screen_properties},
+                    {"additionalProperties", false}};
+        case Key::Screen_title:
+            return {{"description", "Shown in the top bar, as the page's heading and its document title; the screen's "
+                                    "name when left out. Not empty, no control characters."},
+                    {"type", "string"},
+                    {"pattern", no_controls}};
+        case Key::Screen_objects:
+            return list_of(ref("object"), "The top-level objects of the screen, shown and built in this order.");
+        case Key::Object_name:
+            return {{"description", "Unique on its screen, children included: 1 to 64 letters, digits, '_', '-' or '.'. "
+                                    "What `screens play` and the trace call the control."},
+                    {"type", "string"},
+                    {"pattern", "^[A-Za-z0-9_.-]{1,64}$"}};
+        case Key::Object_label:
+            return {{"description", "What a control is called (the name, or the picture's alt, when left out); over "
+                                    "a group, the heading of its children. Not empty, no control characters."},
+                    {"type", "string"},
+                    {"pattern", no_controls}};
+        case Key::Object_text:
+            return {{"description", "A paragraph shown on the screen, in any script; line breaks (\\n) are kept and "
+                                    "long lines wrap. Not empty; no control characters but line breaks and tabs."},
+                    {"type", "string"},
+                    {"pattern", "^[^\\u0000-\\u0008\\u000B-\\u001F\\u007F]+$"}};
+        case Key::Object_picture:
+            return {{"description", "A PNG or JPEG picture (at most 16 MiB and 8192 pixels a side), by its path "
+                                    "relative to the content file, inside its folder: no absolute path, no '..'."},
+                    {"type", "string"},
+                    {"pattern", "^(?!/)(?!.*(^|/)\\.\\.(/|$))[^\\\\\\u0000-\\u001F\\u007F]+$"}};
+        case Key::Object_alt:
+            return {{"description", "The words a screen reader says for the picture, and the name of a control that "
+                                    "is a picture; \"\" for a picture that only decorates."},
+                    {"type", "string"},
+                    {"pattern", "^[^\\u0000-\\u001F\\u007F]*$"}};
+        case Key::Object_components:
+            return list_of(ref("component"), "The components the object carries, created in this order.");
+        case Key::Object_activate:
+            return list_of(ref("binding"), "Called in this order when the control is activated (tapped).");
+        case Key::Object_children: return list_of(ref("object"), "Objects below this one, built after it, depth first.");
+        case Key::Component_class_name: return ref("class");
+        case Key::Component_on_long_click:
+            return list_of(ref("binding"), "Hold loaders only: called in this order when a hold on the control reaches "
+                                           "half a second.");
+        case Key::Component_dont_destroy:
+            return {{"description", "Single-instance classes only: keep the object that carries the registered "
+                                    "instance across screen changes."},
+                    {"type", "boolean"}};
+        }
+        return {};
+    };
+    auto properties_of = [&](content::KeyKind kind) {
+        Json properties = Json::object();
+        for (const content::KeyInfo& info : content::content_keys) {
+            if (info.kind == kind) properties[std::string(info.text)] = key_schema(info.key);
+        }
+        return properties;
+    };
+
     const Json object = {
-        {"description", "An object of a screen: a control when it carries a component or an 'activate' list."},
+        {"description", "An object of a screen, shown in content order: a control when it carries a component or "
+                        "an 'activate' list; it may show a text and a picture as well."},
         {"type", "object"},
-        {"properties",
-         {{"name",
-           {{"description", "Unique on its screen, children included: 1 to 64 letters, digits, '_', '-' or '.'. "
-                            "What `screens play` and the trace call the control."},
-            {"type", "string"},
-            {"pattern", "^[A-Za-z0-9_.-]{1,64}$"}}},
-          {"label",
-           {{"description", "What the window shows on the control; the name when left out. Not empty, no "
-                            "control characters."},
-            {"type", "string"},
-            {"pattern", "^[^\\u0000-\\u001F\\u007F]+$"}}},
-          {"components", list_of(ref("component"), "The components the object carries, created in this order.")},
-          {"activate", list_of(ref("binding"), "Called in this order when the control is activated (tapped).")},
-          {"children", list_of(ref("object"), "Objects below this one, built after it, depth first.")}}},
+        {"properties", properties_of(content::KeyKind::Object)},
         {"required", {"name"}},
         {"additionalProperties", false}};
 
     const Json component = {
         {"description", "A component of a class of this build, with the settings its class has."},
         {"type", "object"},
-        {"properties",
-         {{"class", ref("class")},
-          {"onLongClick", list_of(ref("binding"), "Hold loaders only: called in this order when a hold "
-                                                  "on the control reaches half a second.")},
-          {"dontDestroy",
-           {{"description", "Single-instance classes only: keep the object that carries the registered "
-                            "instance across screen changes."},
-            {"type", "boolean"}}}}},
+        {"properties", properties_of(content::KeyKind::Component)},
         {"required", {"class"}},
         {"additionalProperties", false},
         {"allOf",
          {setting_only_elsewhere(without_long_click, "onLongClick"),
           setting_only_elsewhere(without_dont_destroy, "dontDestroy")}}};
+
+    // By the value's type, with if/then/else rather than oneOf, so that an editor points at the
+    // fault inside the screen instead of at the screen as a whole.
+    const Json screen = {
+        {"description", "A screen: the list of its top-level objects, or an object with its title and that list."},
+        {"type", {"array", "object"}},
+        {"if", {{"type", "array"}}},
+        {"then", {{"items", ref("object")}}},
+        {"else", {{"properties", properties_of(content::KeyKind::Screen)}, {"additionalProperties", false}}}};
 
     return Json{
         {"$schema", "http://json-schema.org/draft-07/schema#"},
@@ -103,20 +165,12 @@ Json schema() {
                         "and what they call. See docs/content.md. Generated by content-schema from the build: "
                         "the screen names, classes and operations are those of this build."},
         {"type", "object"},
-        {"properties",
-         {{"$schema", {{"description", "Where this schema is, for editors; the reader ignores it."}, {"type", "string"}}},
-          {"start", described_ref("The screen opened first; main_menu when left out.", "screen_name")},
-          {"screens",
-           {{"description", "The screens, by name (a screen name of the catalogue): each a list of its top-level "
-                            "objects."},
-            {"type", "object"},
-            {"properties", screen_properties},
-            {"additionalProperties", false}}}}},
+        {"properties", properties_of(content::KeyKind::Document)},
         {"required", {"screens"}},
         {"additionalProperties", false},
         {"definitions",
          {{"screen_name", {{"description", "A screen name of the catalogue: the set is fixed by the build."}, {"enum", screens}}},
-          {"screen", list_of(ref("object"), "The top-level objects of the screen, built in this order.")},
+          {"screen", screen},
           {"object", object},
           {"component", component},
           {"class", {{"description", "A component class of this build."}, {"enum", classes}}},

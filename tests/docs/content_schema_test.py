@@ -48,6 +48,11 @@ REFUSED = {
     "key_with_a_bidirectional_control": "/screens/main_menu/0",
     "screen_key_no_catalogue_name": "/screens",
     "screen_key_meant_as_a_new_screen": "/screens",
+    "title_empty": "/screens/main_menu/title",
+    "unknown_key_in_a_screen": "/screens/main_menu",
+    "text_with_a_control_character": "/screens/main_menu/1/text",
+    "picture_path_absolute": "/screens/main_menu/1/picture",
+    "picture_path_leads_out": "/screens/main_menu/1/picture",
 }
 
 # The fixtures no schema can refuse, and why: only the reader and the binder see these.
@@ -59,6 +64,12 @@ NOT_REFUSABLE = {
     "nul_inside_the_document": "no JSON text: a NUL byte is refused before the document is read",
     "duplicate_object_names": "names unique across a screen's whole tree of objects",
     "start_missing_from_screens": "the start screen must be a key of the same document",
+    "picture_link_leads_out": "a picture's file is looked at by the loader, not by a schema",
+    "picture_missing": "a picture's file is looked at by the loader, not by a schema",
+    "picture_not_a_picture": "a picture's file is looked at by the loader, not by a schema",
+    "picture_of_another_format": "a picture's file is looked at by the loader, not by a schema",
+    "picture_too_wide": "a picture's file is looked at by the loader, not by a schema",
+    "picture_cut_short": "a picture's file is looked at by the loader, not by a schema",
 }
 
 

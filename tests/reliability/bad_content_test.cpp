@@ -65,6 +65,12 @@ void expect_refused(const std::string& file, const std::string& message, const s
     EXPECT_EQ(played.out, "") << "play ran on content it refused";
 }
 
+/// The error of a picture of the fixtures, which messages name by its file's path too.
+std::string picture(const std::string& file, const std::string& why) {
+    return "screens.main_menu[1].picture: error: the picture 'pictures/" + file + "' (" + BAD_CONTENT + "/pictures/" +
+           file + ") " + why;
+}
+
 TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
     const Scratch scratch;
     const std::string script = scratch.write("script", "frames 1\n");
@@ -142,6 +148,24 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
          "'name', 'label', 'text', 'picture', 'alt', 'components', 'activate' and 'children'"},
         {"nul_byte_inside_a_name", "screens.main_menu[0].name: error: the object name \"ex\\u0000it\" contains a NUL "
                                    "character (\\u0000) at byte 2"},
+        // A screen's and an object's material.
+        {"title_empty", "screens.main_menu.title: error: the title is empty; leave it out to show the screen's name"},
+        {"unknown_key_in_a_screen", "screens.main_menu.titel: error: unknown key 'titel'; a screen written as an object "
+                                    "has only the keys 'title' and 'objects' (did you mean 'title'?)"},
+        {"text_with_a_control_character", "screens.main_menu[1].text: error: the text \"ring \\u0007 bell\" contains the "
+                                          "control character 0x07 at byte 5"},
+        // Pictures: the path as the content writes it, then the file it names.
+        {"picture_path_absolute", "screens.main_menu[1].picture: error: the picture path '/etc/hostname' is absolute; a "
+                                  "picture's path is relative to the content file and stays inside its folder"},
+        {"picture_path_leads_out", "screens.main_menu[1].picture: error: the picture path '../pictures/outside.png' leads "
+                                   "out of the content's folder ('..'); a picture's path is relative to the content file "
+                                   "and stays inside its folder"},
+        {"picture_link_leads_out", picture("outside_link.png", "leads out of the content's folder through a symbolic link")},
+        {"picture_missing", picture("missing.png", "cannot be read: No such file or directory")},
+        {"picture_not_a_picture", picture("not_a_picture.png", "is no PNG or JPEG picture")},
+        {"picture_of_another_format", picture("shown.gif", "is no PNG or JPEG picture")},
+        {"picture_too_wide", picture("too_wide.png", "is 8193 x 1 pixels; a picture may have at most 8192 a side")},
+        {"picture_cut_short", picture("cut_short.png", "is damaged and cannot be decoded (outofdata)")},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.fixture);
