@@ -339,3 +339,101 @@ TEST(Reader, EverySettingSurvivesWriteAndRead) {
 }
 
 } // namespace
+
+namespace {
+
+// Material is content too: a screen's title and an object's text, picture and alt text come
+// back from a write and a read, in any script, and a screen without a title is written as the
+// list it was.
+TEST(Reader, MaterialSurvivesWriteAndRead) {
+    content::Content original;
+    content::ScreenSpec& menu = original.screens["main_menu"];
+    menu.title = "Welcome — Добро пожаловать";
+    menu.objects.push_back(content::ObjectSpec{"exit", "", {{"Exit", std::nullopt, std::nullopt}}, {}, {}});
+    content::ObjectSpec text{"words", "", {}, {}, {}};
+    text.text = "مرحبا\n你好 👋\tand a tab";
+    menu.objects.push_back(text);
+    content::ObjectSpec picture{"lessons", "", {{"Loader_ltr_01", std::vector<content::Binding>{{"Loader_ltr_01", "Load_ltr_01"}}, std::nullopt}}, {}, {}};
+    picture.picture = "pictures/lessons.jpg";
+    picture.alt = "Hills";
+    menu.objects.push_back(picture);
+    content::ObjectSpec decoration{"line", "", {}, {}, {}};
+    decoration.picture = "line.png";
+    decoration.alt = "";
+    content::ObjectSpec group{"group", "Where to go", {}, {}, {decoration}};
+    menu.objects.push_back(group);
+    original.screens["ltr_01"].objects.push_back(content::ObjectSpec{"back", "", {{"Back_to_main_menu", std::nullopt, std::nullopt}}, {}, {}});
+
+    const std::string written = content::write_content(original);
+    const content::ReadResult result = read_content(written);
+    ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
+    EXPECT_TRUE(*result.content == original) << written;
+    EXPECT_EQ(result.content->screens.at("main_menu").title, menu.title);
+    EXPECT_EQ(result.content->screens.at("main_menu").objects[1].text, text.text);
+    EXPECT_EQ(result.content->screens.at("main_menu").objects[3].children[0].alt, std::optional<std::string>(""));
+    EXPECT_NE(written.find("\"ltr_01\": [\n"), std::string::npos) << "a screen without a title is a list: " << written;
+    EXPECT_NE(written.find("\"main_menu\": {\n      \"title\": "), std::string::npos) << written;
+    // Written again, the content is the same text.
+    EXPECT_EQ(content::write_content(*result.content), written);
+}
+
+// What a control is called: its label, else its picture's words, else its name.
+TEST(Reader, AControlIsCalledByItsLabelItsPicturesAltOrItsName) {
+    const content::ReadResult result = read_content(menu(
+        exit_object + R"(, {"name": "a", "label": "Letters", "picture": "p.png", "alt": "A picture"},)"
+                      R"( {"name": "b", "picture": "p.png", "alt": "A picture"}, {"name": "c", "picture": "p.png", "alt": ""},)"
+                      R"( {"name": "d", "text": "Words"})"));
+    ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
+    const auto& objects = result.content->screens.at("main_menu").objects;
+    const std::vector<std::string> shown = {"exit", "Letters", "A picture", "c", "d"};
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(content::shown_name(objects[i]), shown[i]) << i;
+}
+
+// A screen may be written as an object; each of its faults is one error at its own place,
+// and the places of its objects go through 'objects'.
+TEST(Reader, AScreenWrittenAsAnObjectIsPlacedThroughItsObjects) {
+    struct Case {
+        const char* what;
+        std::string document;
+        std::string path;
+        std::string message;
+    };
+    const std::string exit_screen = R"({"name": "exit", "components": [{"class": "Exit"}]})";
+    const std::vector<Case> cases = {
+        {"title not a string", R"({"screens": {"main_menu": {"title": 5, "objects": []}}})", "screens.main_menu.title",
+         "the title must be a string, not the number 5"},
+        {"title a list", R"({"screens": {"main_menu": {"title": ["x"], "objects": []}}})", "screens.main_menu.title",
+         "the title must be a string, not a list"},
+        {"objects not a list", R"({"screens": {"main_menu": {"objects": {}}}})", "screens.main_menu.objects",
+         "'objects' must be a list, not an object"},
+        {"a fault inside", R"({"screens": {"main_menu": {"title": "T", "objects": [)" + exit_screen + R"(, {"name": 1}]}}})",
+         "screens.main_menu.objects[1].name", "the object name must be a string, not the number 1"},
+        {"a class inside", R"({"screens": {"main_menu": {"objects": [{"name": "x", "components": [{"class": "Nope"}]}]}}})",
+         "screens.main_menu.objects[0].components[0].class", "no component class is named 'Nope'"},
+        {"text empty", menu(exit_screen + R"(, {"name": "t", "text": ""})"), "screens.main_menu[1].text",
+         "the text is empty; leave it out when the object shows no text"},
+        {"picture not a string", menu(exit_screen + R"(, {"name": "p", "picture": true})"), "screens.main_menu[1].picture",
+         "the picture must be a string, not true"},
+        {"alt with a line break", menu(exit_screen + R"(, {"name": "p", "picture": "a.png", "alt": "a\nb"})"),
+         "screens.main_menu[1].alt", "contains the control character 0x0A"},
+        {"title twice", R"({"screens": {"main_menu": {"title": "a", "title": "b", "objects": []}}})",
+         "screens.main_menu.title", "the key 'title' is given twice in one object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const content::ReadResult result = read_content(c.document);
+        EXPECT_FALSE(result.content.has_value());
+        ASSERT_FALSE(result.diagnostics.empty());
+        EXPECT_EQ(result.diagnostics.front().place.str(), c.path) << paths_of(result.diagnostics);
+        EXPECT_NE(result.diagnostics.front().message.find(c.message), std::string::npos) << result.diagnostics.front().message;
+    }
+    // A title alone, and an empty object, are screens with no objects.
+    for (const char* empty : {R"({"title": "Nothing here"})", "{}"}) {
+        SCOPED_TRACE(empty);
+        const content::ReadResult result = read_content(R"({"start": "ltr_01", "screens": {"ltr_01": )" + std::string(empty) + "}}");
+        ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
+        EXPECT_TRUE(result.content->screens.at("ltr_01").objects.empty());
+    }
+}
+
+} // namespace
