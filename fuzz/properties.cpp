@@ -1,12 +1,17 @@
-// The properties of the three readers, shared by the fuzz targets and the regular tests.
+// The properties of the readers, shared by the fuzz targets and the regular tests.
 #include "fuzz/properties.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 #include "app/play/script.hpp"
+#include "content/escape.hpp"
+#include "content/loader.hpp"
+#include "content/pictures.hpp"
 #include "content/reader.hpp"
 #include "content/writer.hpp"
 #include "content/stage.hpp"
@@ -208,6 +213,67 @@ Verdict script_property(std::string_view text) {
         if (command.line <= last || command.line > lines) return at_line(command.line, "commands out of line order");
         last = command.line;
         if (auto broken = command_holds(command, frame_time)) return broken;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+/// Every picture's file is the bytes after the document's first NUL, so that the fuzzer writes
+/// the pictures as well as the paths that name them.
+class FuzzPictures final : public content::PictureFiles {
+public:
+    explicit FuzzPictures(std::string_view bytes) : bytes_(bytes) {}
+    [[nodiscard]] std::string shown(std::string_view path) const override { return "fuzz/" + std::string(path); }
+    [[nodiscard]] content::PictureBytes read(std::string_view path) const override {
+        if (path.ends_with(".gone")) return {std::nullopt, "cannot be read: No such file or directory"};
+        return {std::string(bytes_), {}};
+    }
+
+private:
+    std::string_view bytes_;
+};
+
+} // namespace
+
+Verdict picture_property(std::string_view text) {
+    const std::size_t nul = text.find('\0');
+    const std::string_view document = text.substr(0, nul);
+    const std::string_view picture = nul == std::string_view::npos ? std::string_view() : text.substr(nul + 1);
+    const content::ReadResult read = content::read_content(document);
+    if (!read.content) return std::nullopt; // the reader's own property covers it
+
+    const content::PictureCheck check = content::check_pictures(*read.content, FuzzPictures(picture));
+    const content::DecodedInfo decoded = content::inspect_picture(picture);
+    for (const content::Diagnostic& error : check.errors) {
+        if (error.severity != content::Severity::Error) return "a picture's finding is no error";
+        if (!error.place.str().ends_with(".picture")) return "a picture's error is not at a 'picture' key: " + error.place.str();
+        if (auto broken = unsafe_to_print(error.message)) return *broken + ": " + error.message;
+    }
+    for (const auto& [path, info] : check.pictures) {
+        if (content::picture_path_problem(path)) return "a path with a problem was taken: " + path;
+        if (info.width == 0 || info.height == 0 || info.width > content::max_picture_side ||
+            info.height > content::max_picture_side)
+            return "a picture beyond the limits was taken";
+        if (!decoded.info || decoded.info->width != info.width || decoded.info->height != info.height)
+            return "the check and the decoder disagree on a picture";
+    }
+    // Every path is refused or taken, none both and none forgotten.
+    for (const std::string& path : content::picture_paths(*read.content)) {
+        const bool taken = check.pictures.contains(path);
+        const bool refused = std::any_of(check.errors.begin(), check.errors.end(), [&](const content::Diagnostic& d) {
+            return d.message.find(content::in_quotes(path)) != std::string::npos;
+        });
+        if (taken == refused) return "the path " + content::in_quotes(path) + (taken ? " was taken and refused" : " was neither taken nor refused");
+    }
+    // The folder reader never leaves its folder, whatever the path.
+    const content::FolderPictures folder(FUZZ_PICTURE_FOLDER);
+    for (const std::string& path : content::picture_paths(*read.content)) {
+        if (content::picture_path_problem(path)) continue;
+        if (const auto file = folder.resolve(path)) {
+            const auto root = std::filesystem::weakly_canonical(folder.folder());
+            if (file->string().compare(0, root.string().size(), root.string()) != 0) return "a path resolved outside its folder: " + path;
+        }
     }
     return std::nullopt;
 }

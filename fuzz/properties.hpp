@@ -19,6 +19,11 @@ using Verdict = std::optional<std::string>;
 /// it reads writes back to the same content, and its start screen opens and runs.
 [[nodiscard]] Verdict content_property(std::string_view text);
 
+/// The pictures of a content (the bytes after the first NUL are every picture's file): each
+/// path is taken or refused at its place with a printable message, what is taken is within
+/// the limits and agrees with the decoder, and no path resolves outside the content's folder.
+[[nodiscard]] Verdict picture_property(std::string_view text);
+
 /// The script parser makes each line a command or an error on that line; the numbers it accepts
 /// are ones the player can run, and a hold covers exactly the frames it needs.
 [[nodiscard]] Verdict script_property(std::string_view text);

@@ -52,6 +52,10 @@ TEST(FuzzInputs, ContentReadsBackRunsOrSaysWhyInPrintableText) {
     check_inputs("content", &screens_fuzz::content_property);
 }
 
+TEST(FuzzInputs, PicturesAreTakenOrRefusedAtTheirPlaceAndStayInTheirFolder) {
+    check_inputs("picture", &screens_fuzz::picture_property);
+}
+
 TEST(FuzzInputs, ScriptLinesAreCommandsOrErrorsOnTheirLine) { check_inputs("script", &screens_fuzz::script_property); }
 
 } // namespace
