@@ -7,16 +7,6 @@
 #include <set>
 #include <system_error>
 
-// stb_image decodes; only the two formats the app shows are compiled in. Its header reader
-// gives the size of any picture, so that one beyond the limit is refused before it is decoded.
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-// A system header: its own warnings are its own.
-#include <stb_image.h>
-
 #include "content/escape.hpp"
 
 namespace content {
@@ -115,15 +105,8 @@ PictureBytes GivenPictures::read(std::string_view path) const {
 
 // [SECTION] Decoding
 
-namespace {
 
-DecodedInfo damaged(const char* reason) {
-    return {std::nullopt, std::string("is damaged and cannot be decoded (") + (reason != nullptr ? reason : "no reason given") + ")"};
-}
-
-} // namespace
-
-DecodedInfo inspect_picture(std::string_view bytes) {
+DecodedInfo inspect_picture(std::string_view bytes, const DecodedInfo* given) {
     if (bytes.size() > max_picture_bytes) return {std::nullopt, too_many_bytes(bytes.size())};
     constexpr std::string_view png_signature("\x89PNG\r\n\x1A\n", 8);
     constexpr std::string_view jpeg_signature("\xFF\xD8\xFF", 3);
@@ -135,25 +118,29 @@ DecodedInfo inspect_picture(std::string_view bytes) {
     } else {
         return {std::nullopt, "is no PNG or JPEG picture"};
     }
-    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-    const int length = static_cast<int>(bytes.size());
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    if (stbi_info_from_memory(data, length, &width, &height, &channels) == 0 || width <= 0 || height <= 0) {
-        return damaged(stbi_failure_reason());
+    if (given != nullptr) {
+        if (!given->info) return given->error.empty() ? detail::damaged() : *given;
+        info.width = given->info->width;
+        info.height = given->info->height;
+        if (info.width == 0 || info.height == 0) return detail::damaged();
+        if (info.width > max_picture_side || info.height > max_picture_side) {
+            return {std::nullopt, "is " + std::to_string(info.width) + " x " + std::to_string(info.height) +
+                                      " pixels; a picture may have at most " + std::to_string(max_picture_side) + " a side"};
+        }
+        return {info, {}};
     }
-    info.width = static_cast<std::uint32_t>(width);
-    info.height = static_cast<std::uint32_t>(height);
-    if (info.width > max_picture_side || info.height > max_picture_side) {
-        return {std::nullopt, "is " + std::to_string(info.width) + " x " + std::to_string(info.height) +
-                                  " pixels; a picture may have at most " + std::to_string(max_picture_side) + " a side"};
-    }
+#if SCREENS_DECODES_PICTURES
     // The whole picture, once: a file cut short or damaged inside is found now, not on a screen.
-    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 0);
-    if (pixels == nullptr) return damaged(stbi_failure_reason());
-    stbi_image_free(pixels);
-    return {info, {}};
+    return detail::decode_picture(info.format, bytes);
+#else
+    return {std::nullopt, "cannot be decoded here: the page decodes pictures"};
+#endif
+}
+
+DecodedInfo detail::damaged() {
+    // Without the decoder's own words, which differ between the libraries and the browser:
+    // every front end says the same of one file.
+    return {std::nullopt, "is damaged and cannot be decoded"};
 }
 
 // [SECTION] The check
@@ -214,7 +201,8 @@ PictureCheck check_pictures(const Content& content, const PictureFiles& files) {
             const PictureBytes read = files.read(path);
             if (!read.bytes) {
                 why = read.error;
-            } else if (DecodedInfo decoded = inspect_picture(*read.bytes); decoded.info) {
+            } else if (DecodedInfo decoded = inspect_picture(*read.bytes, read.decoded ? &*read.decoded : nullptr);
+                       decoded.info) {
                 check.pictures.emplace(path, *decoded.info);
                 return;
             } else {

@@ -1,5 +1,6 @@
 // The pictures of a content: where their files are, and the check that each is a PNG or
-// JPEG within the limits, decoded by stb_image (never by hand), with its size for the views.
+// JPEG within the limits, decoded by libpng and libjpeg-turbo (never by hand; in the web app
+// by the browser), with its size for the views.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,26 @@ namespace content {
 inline constexpr std::size_t max_picture_bytes = std::size_t{16} * 1024 * 1024;
 inline constexpr std::uint32_t max_picture_side = 8192;
 
+/// What a checked picture is.
+struct PictureInfo {
+    enum class Format : unsigned char { Png, Jpeg };
+    Format format = Format::Png;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+struct DecodedInfo {
+    std::optional<PictureInfo> info;
+    std::string error; ///< to follow the picture's name: "is no PNG or JPEG picture"
+};
+
 /// A picture's file as it was read, or why it could not be.
 struct PictureBytes {
     std::optional<std::string> bytes;
     std::string error; ///< why there are none, to follow the picture's name: "cannot be read: HTTP 404"
+    /// What a decoder outside the app made of the bytes (the browser's, in the web app), which
+    /// the check then takes instead of decoding them again.
+    std::optional<DecodedInfo> decoded{};
 };
 
 /// Where the pictures of a content are found. A path is what the content writes, relative
@@ -64,14 +81,6 @@ private:
     std::map<std::string, PictureBytes, std::less<>> files_;
 };
 
-/// What a checked picture is.
-struct PictureInfo {
-    enum class Format : unsigned char { Png, Jpeg };
-    Format format = Format::Png;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
-};
-
 /// The checked pictures of a content, by the path that the content writes.
 using PictureTable = std::map<std::string, PictureInfo, std::less<>>;
 
@@ -79,12 +88,15 @@ using PictureTable = std::map<std::string, PictureInfo, std::less<>>;
 /// or an empty step, a backslash, or a control character. Nothing when it can.
 [[nodiscard]] std::optional<std::string> picture_path_problem(std::string_view path);
 
-/// Decodes a picture's bytes: its format and size, or why it is no picture the app shows.
-struct DecodedInfo {
-    std::optional<PictureInfo> info;
-    std::string error; ///< to follow the picture's name: "is no PNG or JPEG picture"
-};
-[[nodiscard]] DecodedInfo inspect_picture(std::string_view bytes);
+/// What the bytes are: their format (by the signature), their size, and whether they decode,
+/// with the limits applied; `given` is what a decoder outside the app made of them.
+[[nodiscard]] DecodedInfo inspect_picture(std::string_view bytes, const DecodedInfo* given = nullptr);
+
+namespace detail {
+/// The decoding itself (libpng, libjpeg-turbo), where the build has it.
+[[nodiscard]] DecodedInfo decode_picture(PictureInfo::Format format, std::string_view bytes);
+[[nodiscard]] DecodedInfo damaged();
+} // namespace detail
 
 /// Every path that the content's objects name, in document order, each once.
 [[nodiscard]] std::vector<std::string> picture_paths(const Content& content);

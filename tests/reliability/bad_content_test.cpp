@@ -165,7 +165,7 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         {"picture_not_a_picture", picture("not_a_picture.png", "is no PNG or JPEG picture")},
         {"picture_of_another_format", picture("shown.gif", "is no PNG or JPEG picture")},
         {"picture_too_wide", picture("too_wide.png", "is 8193 x 1 pixels; a picture may have at most 8192 a side")},
-        {"picture_cut_short", picture("cut_short.png", "is damaged and cannot be decoded (outofdata)")},
+        {"picture_cut_short", picture("cut_short.png", "is damaged and cannot be decoded")},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.fixture);
