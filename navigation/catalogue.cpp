@@ -111,6 +111,7 @@ static_assert(count_at(ScreenSection::lts, 1) == 1);
 static_assert(count_at(ScreenSection::lts, 2) == 3);
 static_assert(count_at(ScreenSection::lts, 3) == 34);
 static_assert(count_at(ScreenSection::lts, 4) == 142);
+static_assert(level_range.lowest == 1 && level_range.highest == 4, "the levels run from 1 (lts) to 4");
 static_assert(count_if([](const ScreenEntry& e) { return e.family == LoaderFamily::hold; }) == 822);
 static_assert(count_if([](const ScreenEntry& e) { return e.family == LoaderFamily::tap; }) == 189);
 static_assert(count_if([](const ScreenEntry& e) {

@@ -8,6 +8,7 @@
 // [SECTION] Operations   membership, lookup, enumeration, size
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -391,6 +392,22 @@ inline constexpr std::size_t no_index = ~std::size_t{0};
 
 /// All entries, ascending by character code.
 [[nodiscard]] constexpr std::span<const ScreenEntry> all_screens() noexcept { return detail::entries; }
+
+/// The lowest and the highest level that a screen of the catalogue has (side screens have none).
+struct LevelRange {
+    std::uint8_t lowest = 0;
+    std::uint8_t highest = 0;
+};
+
+inline constexpr LevelRange level_range = [] {
+    LevelRange range{0xFF, 0};
+    for (const ScreenEntry& e : detail::entries) {
+        if (!e.level) continue;
+        range.lowest = std::min(range.lowest, *e.level);
+        range.highest = std::max(range.highest, *e.level);
+    }
+    return range;
+}();
 
 [[nodiscard]] constexpr std::string_view to_string(ScreenSection section) noexcept {
     switch (section) {

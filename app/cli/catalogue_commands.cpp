@@ -14,6 +14,7 @@
 namespace app::cli {
 namespace {
 
+using navigation::level_range;
 using navigation::LoaderFamily;
 using navigation::ScreenSection;
 
@@ -33,21 +34,22 @@ std::optional<LoaderFamily> parse_family(std::string_view text) {
 std::optional<std::uint8_t> parse_level(std::string_view text) {
     unsigned value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc{} || end != text.data() + text.size() || value > 9) return std::nullopt;
+    if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+    if (value < level_range.lowest || value > level_range.highest) return std::nullopt;
     return static_cast<std::uint8_t>(value);
 }
 
 /// The values of one option, parsed; empty when the option was not given (it then matches all).
 template <typename T, typename Parse>
 std::optional<std::vector<T>> parsed(const std::vector<std::string>& texts, Parse parse, std::string_view option,
-                                     std::string_view values, std::ostream& err) {
+                                     const std::string& values, std::ostream& err) {
     std::vector<T> found;
     for (const std::string& text : texts) {
         const std::optional<T> value = parse(text);
         if (!value) {
             (void)usage_error(err, "list",
                               "bad value " + content::in_quotes(text) + " for " + std::string(option) + "; it is " +
-                                  std::string(values));
+                                  values);
             return std::nullopt;
         }
         found.push_back(*value);
@@ -61,19 +63,23 @@ template <typename T, typename V> bool matches(const std::vector<T>& wanted, con
 
 } // namespace
 
+std::string levels_text() {
+    return "from " + std::to_string(level_range.lowest) + " to " + std::to_string(level_range.highest);
+}
+
 int list_command(const ListOptions& options, std::ostream& out, std::ostream& err) {
     const auto sections = parsed<ScreenSection>(options.sections, parse_section, "--section", "ltr, lts or side", err);
-    if (!sections) return exit_usage;
-    const auto levels = parsed<std::uint8_t>(options.levels, parse_level, "--level", "a level from 0 to 9", err);
-    if (!levels) return exit_usage;
+    if (!sections) return exit_status(Outcome::BadUsage);
+    const auto levels = parsed<std::uint8_t>(options.levels, parse_level, "--level", "a level " + levels_text(), err);
+    if (!levels) return exit_status(Outcome::BadUsage);
     const auto families = parsed<LoaderFamily>(options.families, parse_family, "--family", "tap or hold", err);
-    if (!families) return exit_usage;
+    if (!families) return exit_status(Outcome::BadUsage);
     for (const navigation::ScreenEntry& e : navigation::all_screens()) {
         if (!matches(*sections, e.section) || !matches(*families, e.family)) continue;
         if (!levels->empty() && (!e.level || !matches(*levels, *e.level))) continue;
         out << e.name << '\n';
     }
-    return exit_ok;
+    return exit_status(Outcome::Done);
 }
 
 int show_command(std::string_view name, std::ostream& out, std::ostream& err) {
@@ -81,7 +87,7 @@ int show_command(std::string_view name, std::ostream& out, std::ostream& err) {
     if (e == nullptr) {
         err << "screens show: " << content::in_quotes(name) << " is no screen name of the catalogue"
             << content::did_you_mean(content::near_catalogue_screens().near(name)) << '\n';
-        return exit_failure;
+        return exit_status(Outcome::NotThere);
     }
     out << "name: " << e->name << '\n'
         << "section: " << navigation::to_string(e->section) << '\n'
@@ -90,7 +96,7 @@ int show_command(std::string_view name, std::ostream& out, std::ostream& err) {
         << "single-instance: " << (e->single_instance ? "yes" : "no") << '\n'
         << "loader: " << e->loader_class << '\n'
         << "operation: " << e->operation << '\n';
-    return exit_ok;
+    return exit_status(Outcome::Done);
 }
 
 } // namespace app::cli

@@ -16,6 +16,9 @@ struct ListOptions {
     std::vector<std::string> families;
 };
 
+/// "from 1 to 4": the levels that `list --level` takes, those of the catalogue.
+[[nodiscard]] std::string levels_text();
+
 int list_command(const ListOptions& options, std::ostream& out, std::ostream& err);
 int show_command(std::string_view name, std::ostream& out, std::ostream& err);
 

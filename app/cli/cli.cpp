@@ -4,8 +4,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "app/cli/content_commands.hpp"
 #include "app/cli/play_command.hpp"
 #include "app/common/options.hpp"
+#include "content/suggest.hpp"
 #include "app/version.hpp"
 
 namespace app::cli {
@@ -29,18 +32,20 @@ struct Options {
     std::optional<std::string> help_topic;
 };
 
-/// One row a command: its name, its line in the usage, and how it reads its options and runs.
+/// One row a command: its name, its line in the usage, how it reads its options and runs, and
+/// what it can come to besides what every command can (see `every_command`).
 struct Command {
     std::string_view name;
     std::string_view summary;
     std::function<void(CLI::App&, Options&)> define;
     std::function<int(const Options&, const Io&)> run;
+    std::vector<Outcome> outcomes;
 };
 
-const std::string exit_statuses =
-    "Exit status: 0 on success; 1 when a name is no screen or control, an expect fails, a content\n"
-    "file has errors (check) or the output cannot be written; 2 for bad usage or bad input; 3 when\n"
-    "memory ran out.\n";
+/// What any command can come to.
+constexpr std::array every_command{Outcome::Done, Outcome::BadUsage, Outcome::NotWritten, Outcome::OutOfMemory};
+
+std::string command_names();
 
 const std::vector<Command>& commands() {
     static const std::vector<Command> table = {
@@ -48,26 +53,30 @@ const std::vector<Command>& commands() {
          [](CLI::App& app, Options& o) {
              app.add_option("--section", o.list.sections, "only screens of this section: ltr, lts or side")
                  ->type_name("SECTION");
-             app.add_option("--level", o.list.levels, "only screens of this level, 0 to 9")->type_name("N");
+             app.add_option("--level", o.list.levels, "only screens of this level, " + levels_text())->type_name("N");
              app.add_option("--family", o.list.families, "only screens opened by a tap or by a hold: tap or hold")
                  ->type_name("FAMILY");
              app.footer("A screen is listed when it matches every option given; an option given more\n"
                         "than once matches any of its values (--family tap --family hold lists both).");
          },
-         [](const Options& o, const Io& io) { return list_command(o.list, io.out, io.err); }},
+         [](const Options& o, const Io& io) { return list_command(o.list, io.out, io.err); },
+         {}},
         {"show", "print one screen's catalogue entry",
          [](CLI::App& app, Options& o) { app.add_option("NAME", o.show_name, "a screen name")->required()->type_name(""); },
-         [](const Options& o, const Io& io) { return show_command(o.show_name, io.out, io.err); }},
+         [](const Options& o, const Io& io) { return show_command(o.show_name, io.out, io.err); },
+         {Outcome::NotThere}},
         {"content", "print the built-in content as a content file",
          [](CLI::App& app, Options&) { app.footer("screens content | screens check - reads it back."); },
-         [](const Options&, const Io& io) { return content_command(io); }},
+         [](const Options&, const Io& io) { return content_command(io); },
+         {}},
         {"check", "check a content file: its errors, warnings and a summary; exit 1 on errors",
          [](CLI::App& app, Options& o) {
              app.add_option("FILE", o.check_file, "the content file; - reads standard input (default: the "
                                                   "built-in content)")
                  ->type_name("");
          },
-         [](const Options& o, const Io& io) { return check_command(o.check_file, io); }},
+         [](const Options& o, const Io& io) { return check_command(o.check_file, io); },
+         {Outcome::ContentErrors}},
         {"graph", "print the navigation graph as Graphviz DOT",
          [](CLI::App& app, Options& o) {
              app.add_option("FILE", o.graph.file, "the content file; - reads standard input (default: the "
@@ -81,9 +90,10 @@ const std::vector<Command>& commands() {
                  ->needs(from);
              app.footer("Render it with Graphviz: screens graph --from ltr_00 --depth 2 | dot -Tsvg > part.svg\n"
                         "(the whole graph is some 12 m tall). A content file with errors prints them on\n"
-                        "standard error and exits 2.");
+                        "standard error.");
          },
-         [](const Options& o, const Io& io) { return graph_command(o.graph, io); }},
+         [](const Options& o, const Io& io) { return graph_command(o.graph, io); },
+         {Outcome::NotThere, Outcome::BadContent}},
         {"play", "run the app headless from a script and print its trace",
          [](CLI::App& app, Options& o) {
              app.add_option("--content", o.play.content_file, "the content file (default: the built-in content)")
@@ -97,17 +107,51 @@ const std::vector<Command>& commands() {
              app.footer("Prints what the app asks the host for as it happens, one event a line: FRAME EVENT [ARG].\n"
                         "On a terminal with no SCRIPT, each line runs as it is typed. Ctrl-C stops the frames\n"
                         "that run, with the trace so far.\n\n" +
-                        script_help() + "\n" +
-                        "Exit status: 0; 1 when a NAME is no control of the screen, an expect fails (also after\n"
-                        "the app quit) or the trace cannot be written; 2 for bad options, content or script\n"
-                        "lines; 3 when memory ran out; 130 after Ctrl-C.");
+                        script_help());
          },
-         [](const Options& o, const Io& io) { return play_command(o.play, io); }},
+         [](const Options& o, const Io& io) { return play_command(o.play, io); },
+         {Outcome::NotThere, Outcome::ExpectFailed, Outcome::BadContent, Outcome::BadScript, Outcome::Interrupted}},
         {"help", "print this help, or a command's (as COMMAND --help does)",
-         [](CLI::App& app, Options& o) { app.add_option("COMMAND", o.help_topic, "a command")->type_name(""); },
-         nullptr}, // run() answers it: it needs the parser's own texts
+         [](CLI::App& app, Options& o) {
+             app.add_option("COMMAND", o.help_topic, "a command: " + command_names())->type_name("");
+         },
+         nullptr, // run() answers it: it needs the parser's own texts
+         {}},
     };
     return table;
+}
+
+/// "list, show, ... or help": the commands, for messages and help.
+std::string command_names() {
+    std::string names;
+    for (std::size_t i = 0; i < commands().size(); ++i) {
+        if (i > 0) names += i + 1 == commands().size() ? " or " : ", ";
+        names += commands()[i].name;
+    }
+    return names;
+}
+
+/// "unknown command 'NAME'", with the command probably meant, or else all of them.
+std::string unknown_command(std::string_view name) {
+    std::vector<std::string_view> names;
+    for (const Command& command : commands()) names.push_back(command.name);
+    const std::vector<std::string_view> near = content::NearNames(names).near(name);
+    if (!near.empty()) return "unknown command " + content::in_quotes(name) + content::did_you_mean(near);
+    return "unknown command " + content::in_quotes(name) + "; the commands are " + command_names();
+}
+
+/// The exit statuses that a command's --help lists: what every command can come to, and its own.
+std::vector<Outcome> outcomes_of(const Command& command) {
+    std::vector<Outcome> outcomes(every_command.begin(), every_command.end());
+    outcomes.insert(outcomes.end(), command.outcomes.begin(), command.outcomes.end());
+    return outcomes;
+}
+
+/// A help's footer with the exit statuses after what the command says of itself.
+std::string with_exit_statuses(const std::string& footer, std::span<const Outcome> outcomes) {
+    const std::size_t end = footer.find_last_not_of('\n');
+    if (end == std::string::npos) return exit_status_help(outcomes);
+    return footer.substr(0, end + 1) + "\n\n" + exit_status_help(outcomes);
 }
 
 /// What the parser left over: an option that no command has, or an argument too many.
@@ -173,7 +217,7 @@ std::string message_of(const CLI::ParseError& error) {
 int run(std::span<const std::string_view> args, std::istream& in, std::ostream& out, std::ostream& err,
         Process process) {
     CLI::App app{"Runs, checks and draws the phone app of 1011 screens without a window.", "screens"};
-    app.set_version_flag("--version", std::string(app::version), "print the version and exit");
+    app.set_version_flag("-V,--version", std::string(app::version), "print the version and exit");
     app.set_help_flag("-h,--help", "print this help and exit");
     app.allow_extras();
     app.require_subcommand(0, 1); // one command; a later command's name is an argument (check play)
@@ -181,14 +225,19 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     app.get_formatter()->label("REQUIRED", "");
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     Options options;
+    std::vector<Outcome> all;
     for (const Command& command : commands()) {
         CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
         sub->set_help_flag("-h,--help", "print this help and exit");
         sub->allow_extras();
         sub->group("Commands");
         command.define(*sub, options);
+        const std::vector<Outcome> outcomes = outcomes_of(command);
+        sub->footer(with_exit_statuses(sub->get_footer(), outcomes));
+        all.insert(all.end(), outcomes.begin(), outcomes.end());
     }
-    app.footer(exit_statuses + "Each command's --help tells more."); // after the commands, which would inherit it
+    // After the commands, which would inherit it.
+    app.footer("Each command's --help tells more of it.\n\n" + exit_status_help(all));
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     const Io io{in, out, err, process};
@@ -206,14 +255,14 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
-        return exit_ok;
+        return exit_status(Outcome::Done);
     } catch (const CLI::CallForVersion&) {
         // --version prints the version and nothing else: what follows it is said, not dropped.
         for (const std::string_view arg : args) {
-            if (arg != "--version") return usage_error(err, "", "unexpected argument " + content::in_quotes(arg));
+            if (arg != "--version" && arg != "-V") return usage_error(err, "", "unexpected argument " + content::in_quotes(arg));
         }
         out << "screens " << app::version << '\n';
-        return exit_ok;
+        return exit_status(Outcome::Done);
     } catch (const CLI::ParseError& error) {
         const Command* command = selected();
         const CLI::App* sub = command ? app.get_subcommand(std::string(command->name)) : &app;
@@ -226,10 +275,10 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     if (command == nullptr) {
         if (const std::optional<std::string> extra = leftover(app)) {
             if (extra->starts_with("unexpected argument"))
-                return usage_error(err, "", "unknown command " + content::in_quotes(app.remaining().front()));
+                return usage_error(err, "", unknown_command(app.remaining().front()), "the commands");
             return usage_error(err, "", *extra);
         }
-        return usage_error(err, "", "no command given");
+        return usage_error(err, "", "no command given; the commands are " + command_names(), "the commands");
     }
     // After "--", what a command without positionals does not take is left to the program.
     for (const CLI::App* level : {static_cast<const CLI::App*>(app.get_subcommand(std::string(command->name))),
@@ -241,12 +290,12 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     std::string usage = "screens";
     if (options.help_topic) {
         if (!std::any_of(commands().begin(), commands().end(), [&](const Command& c) { return c.name == *options.help_topic; }))
-            return usage_error(err, "help", "unknown command " + content::in_quotes(*options.help_topic));
+            return usage_error(err, "help", unknown_command(*options.help_topic), "the commands");
         topic = app.get_subcommand(*options.help_topic);
         usage += " " + *options.help_topic;
     }
     out << topic->get_formatter()->make_help(topic, usage, CLI::AppFormatMode::Normal);
-    return exit_ok;
+    return exit_status(Outcome::Done);
 }
 
 } // namespace app::cli

@@ -5,13 +5,9 @@
 #include <span>
 #include <string_view>
 
-namespace app::cli {
+#include "app/common/exit_status.hpp" // every command ends by its rule
 
-/// Exit statuses of the command line.
-inline constexpr int exit_ok = 0;
-inline constexpr int exit_failure = 1; ///< a name that is not there, a failed expectation, output not written
-inline constexpr int exit_usage = 2;   ///< bad usage or bad input
-inline constexpr int exit_interrupted = 130; ///< stopped by Ctrl-C (128 + SIGINT), as shells count it
+namespace app::cli {
 
 /// What the process around a run is like; tests run commands in process with the defaults.
 struct Process {

@@ -20,7 +20,9 @@ struct Io {
     Process process;
 };
 
-/// Prints "screens COMMAND: message" and where to find the usage to err; gives exit_usage.
-int usage_error(std::ostream& err, std::string_view command, std::string_view message);
+/// Prints "screens COMMAND: message" and which --help lists `what` (the options) to err; gives
+/// the status of Outcome::BadUsage.
+int usage_error(std::ostream& err, std::string_view command, std::string_view message,
+                std::string_view what = "the options");
 
 } // namespace app::cli

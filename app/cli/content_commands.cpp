@@ -2,6 +2,7 @@
 #include "app/cli/content_commands.hpp"
 
 #include <charconv>
+#include <limits>
 #include <ostream>
 #include <span>
 #include <string>
@@ -43,7 +44,7 @@ Source source_of(const std::optional<std::string>& file, std::istream& in) {
 
 int content_command(const Io& io) {
     io.out << content::write_content(content::default_content());
-    return exit_ok;
+    return exit_status(Outcome::Done);
 }
 
 int check_command(const std::optional<std::string>& file, const Io& io) {
@@ -55,7 +56,7 @@ int check_command(const std::optional<std::string>& file, const Io& io) {
         findings.insert(findings.end(), warnings.begin(), warnings.end());
     }
     for (const std::string& line : content::report(findings, source.label)) io.out << line << '\n';
-    return content::has_errors(findings) ? exit_failure : exit_ok;
+    return exit_status(content::has_errors(findings) ? Outcome::ContentErrors : Outcome::Done);
 }
 
 int graph_command(const GraphOptions& options, const Io& io) {
@@ -66,7 +67,8 @@ int graph_command(const GraphOptions& options, const Io& io) {
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (error != std::errc{} || end != text.data() + text.size())
             return usage_error(io.err, "graph",
-                               "bad value " + content::in_quotes(text) + " for --depth; it is a whole number of moves");
+                               "bad value " + content::in_quotes(text) + " for --depth; it is a whole number of moves, from 0 to " +
+                                   std::to_string(std::numeric_limits<std::size_t>::max()));
         depth = value;
     }
     const Source source = source_of(options.file, io.in);
@@ -74,12 +76,12 @@ int graph_command(const GraphOptions& options, const Io& io) {
     if (loaded == nullptr) {
         for (const content::Diagnostic& error : source.errors())
             io.err << content::format(error, source.label) << '\n';
-        return exit_usage;
+        return exit_status(Outcome::BadContent);
     }
     const Doing doing("drawing the graph");
     if (!options.from) {
         io.out << content::write_dot(*loaded);
-        return exit_ok;
+        return exit_status(Outcome::Done);
     }
     const std::optional<std::string> part = content::write_dot(*loaded, *options.from, depth);
     if (!part) {
@@ -87,10 +89,10 @@ int graph_command(const GraphOptions& options, const Io& io) {
         for (const auto& [screen, objects] : loaded->screens) screens.emplace_back(screen);
         io.err << "screens graph: --from: the content has no screen " << content::in_quotes(*options.from)
                << content::did_you_mean(content::NearNames(std::move(screens)).near(*options.from)) << '\n';
-        return exit_usage;
+        return exit_status(Outcome::NotThere);
     }
     io.out << *part;
-    return exit_ok;
+    return exit_status(Outcome::Done);
 }
 
 } // namespace app::cli

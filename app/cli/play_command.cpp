@@ -20,6 +20,10 @@ namespace {
 /// What messages call a script read from standard input.
 constexpr std::string_view stdin_name = "<stdin>";
 
+Outcome outcome_of(const play::PlayError& error) {
+    return error.kind == play::PlayError::Kind::ExpectFailed ? Outcome::ExpectFailed : Outcome::NotThere;
+}
+
 // [SECTION] Ctrl-C
 
 volatile std::sig_atomic_t interrupt_flag = 0;
@@ -158,7 +162,7 @@ int play_interactive(play::Player& player, const content::Content& content, floa
     }
     player.finish();
     if (!player.quit()) io.err << '\n';
-    return exit_ok;
+    return exit_status(Outcome::Done);
 }
 
 // [SECTION] Scripts
@@ -167,17 +171,17 @@ int play_script(play::Player& player, const play::Script& script, const std::str
     const play::ScriptRun run = play::run_script(player, script.commands);
     if (player.interrupted()) {
         io.err << "screens play: interrupted at frame " << player.frame() << '\n';
-        return exit_interrupted;
+        return exit_status(Outcome::Interrupted);
     }
     if (run.error) {
         io.err << name << ':' << run.error->line << ": " << run.error->message << '\n';
-        return exit_failure;
+        return exit_status(outcome_of(*run.error));
     }
     if (run.skipped > 0) {
         io.err << name << ": the app quit at frame " << player.frame() << "; the " << run.skipped
                << (run.skipped == 1 ? " command" : " commands") << " after it did not run\n";
     }
-    return exit_ok;
+    return exit_status(Outcome::Done);
 }
 
 } // namespace
@@ -221,13 +225,13 @@ int play_command(const PlayOptions& options, const Io& io) {
         loaded = content::load_content_file(*options.content_file);
         for (const content::Diagnostic& diagnostic : loaded->diagnostics)
             io.err << content::format(diagnostic, *options.content_file) << '\n';
-        if (!loaded->content) return exit_usage;
+        if (!loaded->content) return exit_status(Outcome::BadContent);
         content = &*loaded->content;
     }
     const std::string start = options.start.value_or(content != nullptr ? content->start : std::string(content::default_start));
     if (content != nullptr ? !content->screens.contains(start) : !content::is_default_screen(start)) {
         io.err << "screens play: --start: the content has no screen " << content::in_quotes(start) << '\n';
-        return exit_usage;
+        return exit_status(Outcome::NotThere);
     }
 
     const bool from_stdin = !options.script || *options.script == "-";
@@ -247,12 +251,12 @@ int play_command(const PlayOptions& options, const Io& io) {
                                                : content::read_text_file(*options.script, script_limit);
     if (!input.text) {
         io.err << "screens play: cannot read the script '" << name << "': " << input.reason << '\n';
-        return exit_usage;
+        return exit_status(Outcome::BadScript);
     }
     const play::Script script = play::parse_script(*input.text, frame_time);
     for (const play::ScriptError& error : script.errors)
         io.err << name << ':' << error.line << ": " << error.message << '\n';
-    if (!script.errors.empty()) return exit_usage;
+    if (!script.errors.empty()) return exit_status(Outcome::BadScript);
 
     doing.emplace("running the script");
     const InterruptCatcher catcher(io.process.catches_interrupt);

@@ -106,7 +106,7 @@ int StandardStreams::finish(int status, std::ostream& err) {
     const int error = out_buffer_.error();
     if (error == 0) return status;
     if (error != EPIPE) err << "screens: cannot write the output: " << std::strerror(error) << '\n';
-    return status == exit_ok ? exit_failure : status;
+    return status == exit_status(Outcome::Done) ? exit_status(Outcome::NotWritten) : status;
 }
 
 } // namespace app::cli

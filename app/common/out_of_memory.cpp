@@ -6,6 +6,8 @@
 #include <new>
 #include <unistd.h>
 
+#include "app/common/exit_status.hpp"
+
 namespace app {
 namespace {
 
@@ -40,7 +42,7 @@ int run_within_memory(const char* program, const std::function<int()>& body) {
         write_error(": out of memory while ");
         write_error(doing_now);
         write_error("\n");
-        return exit_out_of_memory;
+        return exit_status(Outcome::OutOfMemory);
     }
 }
 

@@ -5,9 +5,6 @@
 
 namespace app {
 
-/// The exit status of a program that ran out of memory.
-inline constexpr int exit_out_of_memory = 3;
-
 /// Names what the program is doing while it lives ("reading the script"), for the line that
 /// says it ran out of memory. Scopes nest; a scope left by the exception keeps its name, so
 /// that the line names the innermost one.
@@ -25,7 +22,7 @@ private:
 
 /// Runs `body` and gives its status; when it throws std::bad_alloc, writes
 /// "PROGRAM: out of memory while DOING" on standard error, allocating nothing, and gives
-/// exit_out_of_memory.
+/// the status of Outcome::OutOfMemory.
 int run_within_memory(const char* program, const std::function<int()>& body);
 
 } // namespace app

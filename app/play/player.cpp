@@ -41,7 +41,8 @@ std::optional<host::ObjectId> Player::find(std::string_view name) const {
 }
 
 PlayError Player::no_control(const Command& command) const {
-    return PlayError{command.line, content::in_quotes(command.name) + " is no control of screen " + std::string(screen())};
+    return PlayError{PlayError::Kind::NoControl, command.line,
+                     content::in_quotes(command.name) + " is no control of screen " + std::string(screen())};
 }
 
 bool Player::trace_failed() const { return !out_; }
@@ -95,7 +96,7 @@ std::optional<PlayError> Player::run(const Command& command) {
     case CommandKind::Controls: print_controls(); return std::nullopt;
     case CommandKind::Expect:
         if (screen() == command.name) return std::nullopt;
-        return PlayError{command.line,
+        return PlayError{PlayError::Kind::ExpectFailed, command.line,
                          "expected screen " + content::escaped(command.name) + ", but the screen is " + std::string(screen())};
     case CommandKind::Press:
     case CommandKind::Tap:
@@ -135,7 +136,7 @@ ScriptRun run_script(Player& player, std::span<const Command> commands) {
     for (const Command& command : commands) {
         if (player.quit()) {
             if (command.kind == CommandKind::Expect) {
-                run.error = PlayError{command.line, "expected screen " + content::escaped(command.name) + ", but the app quit at frame " +
+                run.error = PlayError{PlayError::Kind::ExpectFailed, command.line, "expected screen " + content::escaped(command.name) + ", but the app quit at frame " +
                                                         std::to_string(player.frame())};
                 return run;
             }

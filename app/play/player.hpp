@@ -25,6 +25,8 @@ inline constexpr std::string_view screen_prefix = "screen:";
 
 /// A command that could not run: a name that is no control of the screen, or a failed `expect`.
 struct PlayError {
+    enum class Kind : unsigned char { NoControl, ExpectFailed };
+    Kind kind = Kind::NoControl;
     std::size_t line = 0;
     std::string message;
 };

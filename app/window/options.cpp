@@ -36,7 +36,7 @@ std::string message_of(const CLI::ParseError& error) {
 
 ParsedOptions parse_options(std::span<const std::string_view> args) {
     CLI::App app{"Opens the phone app of 1011 screens in a window.", "screens-app"};
-    app.set_version_flag("--version", std::string(app::version), "print the version and exit");
+    app.set_version_flag("-V,--version", std::string(app::version), "print the version and exit");
     app.set_help_flag("-h,--help", "print this help and exit");
     app.allow_extras();
     app.get_formatter()->column_width(24);
@@ -45,8 +45,8 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
                "[back], and the notice of a link that could not be opened [notice].\n\n"
                "Escape, Backspace, Alt+Left and the mouse's back button are the back key (on a phone, its back\n"
                "key); Tab and the arrow keys move between the controls, Enter or Space taps or holds one.\n"
-               "Without a display, run it under xvfb-run, or use the headless `screens play`.\n"
-               "Exit status: 0; 1 when there is no display; 2 for bad options or content; 3 when memory ran out.");
+               "Without a display, run it under xvfb-run, or use the headless `screens play`.\n\n" +
+               exit_status_help(outcomes));
     Options options;
     float scale = 0.0F;
     app.add_option("--content", options.content_file, "the content file (default: the built-in content)")

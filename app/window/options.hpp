@@ -1,18 +1,21 @@
 // The command line of screens-app: its options, their parsing and the usage text.
 #pragma once
 
+#include <array>
 #include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "app/common/exit_status.hpp"
+
 namespace app::window {
 
-/// Exit statuses of screens-app.
-inline constexpr int exit_ok = 0;
-inline constexpr int exit_failure = 1; ///< no display, or the window could not be made
-inline constexpr int exit_usage = 2;   ///< bad usage or bad content
+/// What screens-app can come to; its --help lists their exit statuses.
+inline constexpr std::array outcomes{Outcome::Done,       Outcome::NotThere,   Outcome::NoWindow,
+                                     Outcome::NotWritten, Outcome::BadUsage,   Outcome::BadContent,
+                                     Outcome::OutOfMemory};
 
 struct Options {
     std::string content_file;   ///< empty: the built-in content
@@ -25,8 +28,8 @@ struct Options {
 /// What the command line asks for: options to run with, or text to print and a status.
 struct ParsedOptions {
     std::optional<Options> options;
-    std::string output; ///< --help or --version: printed on standard output, status 0
-    std::string error;  ///< what is wrong with the command line: one line, status 2
+    std::string output; ///< --help or --version: printed on standard output, Outcome::Done
+    std::string error;  ///< what is wrong with the command line: one line, Outcome::BadUsage
 };
 
 /// Parses `screens-app ARGS...` (without the program name). Options may be written as

@@ -358,7 +358,7 @@ public:
             gate.frame_drawn();
             if (!system_.vsync() && !gate.may_wait(busy())) pace(frame_start, gate);
         }
-        return exit_ok;
+        return exit_status(Outcome::Done);
     }
 
 private:
@@ -619,7 +619,7 @@ private:
 // one line that says why; a reader that went away (EPIPE) is told nothing, as by `screens`.
 int output_failed(int error, std::ostream& err) {
     if (error != EPIPE) err << program << ": cannot write the output: " << std::strerror(error) << '\n';
-    return exit_failure;
+    return exit_status(Outcome::NotWritten);
 }
 
 } // namespace
@@ -641,13 +641,13 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     const ParsedOptions parsed = parse_options(args);
     if (!parsed.error.empty()) {
         err << program << ": " << parsed.error << "\n(" << program << " --help lists the options)\n";
-        return exit_usage;
+        return exit_status(Outcome::BadUsage);
     }
     if (!parsed.options) {
         errno = 0;
         out << parsed.output << std::flush;
         if (!out) return output_failed(out_error != 0 ? out_error : errno != 0 ? errno : EIO, err);
-        return exit_ok;
+        return exit_status(Outcome::Done);
     }
     const Options& options = *parsed.options;
 
@@ -655,19 +655,19 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     std::optional<content::Content> from_file;
     if (!options.content_file.empty()) {
         from_file = load_content(options.content_file, err);
-        if (!from_file) return exit_usage;
+        if (!from_file) return exit_status(Outcome::BadContent);
     }
     const content::Content& content = from_file ? *from_file : content::default_content();
     const std::string start = options.start.empty() ? content.start : options.start;
     if (content.screens.find(start) == content.screens.end()) {
         err << program << ": --start: the content has no screen " << content::in_quotes(start) << '\n';
-        return exit_usage;
+        return exit_status(Outcome::NotThere);
     }
 
     WindowSystem system;
-    if (!system.init_video(err)) return exit_failure;
+    if (!system.init_video(err)) return exit_status(Outcome::NoWindow);
     const float scale = options.scale ? *options.scale : WindowSystem::display_scale();
-    if (!system.open_window(scale, err)) return exit_failure;
+    if (!system.open_window(scale, err)) return exit_status(Outcome::NoWindow);
     system.start_imgui();
     ScreenPainter painter(scale);
     if (!painter.font_problem().empty())

@@ -81,12 +81,16 @@ TEST(ListCommand, BadOptionOrValueSaysWhatIsWrongAndReturnsTwo) {
         {{"--help=foo"}, "screens: unexpected argument 'foo' to --help"},
         {{"list", "--help="}, "screens list: unexpected argument '' to --help"},
         {{"--version", "extra"}, "screens: unexpected argument 'extra'"},
-        {{"list", "--level", "x"}, "screens list: bad value 'x' for --level; it is a level from 0 to 9"},
+        {{"list", "--level", "x"}, "screens list: bad value 'x' for --level; it is a level from 1 to 4"},
+        // The range is the catalogue's: no screen has level 0 or 5, and none is listed silently.
+        {{"list", "--level", "0"}, "screens list: bad value '0' for --level; it is a level from 1 to 4"},
+        {{"list", "--level=5"}, "screens list: bad value '5' for --level; it is a level from 1 to 4"},
         {{"list", "--family=Tap"}, "screens list: bad value 'Tap' for --family; it is tap or hold"},
-        {{"bogus"}, "screens: unknown command 'bogus'"},
+        {{"bogus"}, "screens: unknown command 'bogus'; the commands are list, show, content, check, graph, play or help"},
+        {{"shw"}, "screens: unknown command 'shw' (did you mean 'show'?)"},
         {{"list", "show"}, "screens list: unexpected argument 'show'"}, // one command a run
-        {{"help", "bogus"}, "screens help: unknown command 'bogus'"},
-        {{}, "screens: no command given"},
+        {{"help", "bogus"}, "screens help: unknown command 'bogus'; the commands are list, show, content, check, graph, play or help"},
+        {{}, "screens: no command given; the commands are list, show, content, check, graph, play or help"},
     };
     for (const Row& row : named) {
         SCOPED_TRACE(row.message);
@@ -122,7 +126,10 @@ TEST(ListCommand, BadOptionOrValueSaysWhatIsWrongAndReturnsTwo) {
         const Result result = run(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "") << "nothing half-listed";
-        EXPECT_NE(result.err.find("--help lists the options"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find(args.empty() || args[0] == "bogus" ? "(screens --help lists the commands)"
+                                                                     : "--help lists the options"),
+                  std::string::npos)
+            << result.err;
     }
 }
 

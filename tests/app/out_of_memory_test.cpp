@@ -15,21 +15,21 @@ TEST(OutOfMemory, IsOneLineNamingTheInnermostScopeAndItsExitStatus) {
         std::string err;
     };
     const Row rows[] = {
-        {"no scope", []() -> int { throw std::bad_alloc(); }, app::exit_out_of_memory, "screens: out of memory while running\n"},
+        {"no scope", []() -> int { throw std::bad_alloc(); }, 3, "screens: out of memory while running\n"},
         {"nested scopes",
          []() -> int {
              const app::Doing outer("reading the script");
              const app::Doing inner("checking the content");
              throw std::bad_alloc();
          },
-         app::exit_out_of_memory, "screens: out of memory while checking the content\n"},
+         3, "screens: out of memory while checking the content\n"},
         {"a scope left before",
          []() -> int {
              { const app::Doing done("reading the script"); }
              const app::Doing now("running the script");
              throw std::bad_alloc();
          },
-         app::exit_out_of_memory, "screens: out of memory while running the script\n"},
+         3, "screens: out of memory while running the script\n"},
         {"enough memory", [] { const app::Doing doing("checking the content"); return 1; }, 1, ""},
     };
     for (const Row& row : rows) {

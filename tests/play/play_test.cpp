@@ -322,10 +322,6 @@ TEST(PlayOptions, BadOptionsAndBadContentExitTwo) {
         {{"play", "--start=", "/dev/null"}, "screens play: --start needs a value"},
         {{"play", "--content=", "x.txt", script}, "screens play: --content needs a value"},
         {{"play", "--dt=", "F", script}, "screens play: --dt needs a value"},
-        {{"play", "--start", "nowhere", script},
-         "screens play: --start: the content has no screen 'nowhere'"},
-        {{"play", "--start", "love_nato", "--content", fixture("missing_screen.json"), script},
-         "screens play: --start: the content has no screen 'love_nato'"},
         {{"play", "--fast", script}, "screens play: unknown option '--fast'"},
         {{"play", "--dt", "1/60", "--dt", "1/30", script}, "screens play: --dt is given twice"},
         {{"play", script, script}, "screens play: unexpected argument '" + script + "'"},
@@ -343,6 +339,26 @@ TEST(PlayOptions, BadOptionsAndBadContentExitTwo) {
         const ProcessResult run = run_screens(row.args);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.err.find(row.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(PlayOptions, StartScreenThatIsNotThereExitsOneAsAnyNameThatIsNoScreen) {
+    const ScratchDir dir;
+    const std::string script = dir.write("script", "frames 1\n");
+    const struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    } rows[] = {
+        {{"play", "--start", "nowhere", script}, "screens play: --start: the content has no screen 'nowhere'\n"},
+        {{"play", "--start", "love_nato", "--content", fixture("missing_screen.json"), script},
+         "screens play: --start: the content has no screen 'love_nato'\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.message);
+        const ProcessResult run = run_screens(row.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, row.message);
         EXPECT_EQ(run.out, "");
     }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/version.hpp"
+#include "tests/support/exit_status.hpp"
 #include "app/window/options.hpp"
 
 namespace app::window {
@@ -42,6 +43,13 @@ TEST(WindowOptions, HelpAndVersionArePrintedInsteadOfARun) {
         for (const char* option : {"--content FILE", "--start NAME", "--scale F", "--trace", "--layout", "--version"})
             EXPECT_NE(parsed.output.find(option), std::string::npos) << option << " is not in\n" << parsed.output;
     }
+}
+
+TEST(WindowOptions, VersionHasItsShortFormAndHelpGivesTheExitStatuses) {
+    EXPECT_EQ(parse({"-V"}).output, "screens-app " + std::string(app::version) + "\n");
+    const std::string help = parse({"--help"}).output;
+    for (const Outcome outcome : outcomes) EXPECT_TRUE(screens_test::help_gives(help, outcome)) << help;
+    EXPECT_FALSE(screens_test::help_gives(help, Outcome::ExpectFailed)) << "no script runs in the window";
 }
 
 TEST(WindowOptions, BadCommandLineSaysWhatIsWrong) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/common/exit_status.hpp"
 #include "app/window/sink.hpp"
 #include "app/window/window_app.hpp"
 #include "content/default_content.hpp"
@@ -63,6 +64,27 @@ TEST(WindowOutput, HelpAndVersionThatCannotBeWrittenSaySoAndFail) {
         if (c.status == 0) {
             EXPECT_FALSE(written.str().empty());
         }
+    }
+}
+
+TEST(WindowOutput, WhatIsWrongBeforeAWindowOpensExitsAsScreensDoes) {
+    const struct Case {
+        std::vector<std::string_view> args;
+        Outcome outcome;
+        std::string_view said;
+    } cases[] = {
+        // A screen that is not there exits 1, as `screens show` and `screens play --start` do.
+        {{"--start", "nope"}, Outcome::NotThere, "screens-app: --start: the content has no screen 'nope'\n"},
+        {{"--scale", "9"}, Outcome::BadUsage, "screens-app: --scale must be a number from 0.5 to 4"},
+        {{"--content", "/nonexistent/content.json"}, Outcome::BadContent, "screens-app: cannot read the content file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(run_window_app(c.args, out, err, 0), exit_status(c.outcome));
+        EXPECT_TRUE(err.str().starts_with(c.said)) << err.str();
+        EXPECT_EQ(out.str(), "");
     }
 }
 
