@@ -29,14 +29,30 @@ bool is_object_name(std::string_view name) noexcept {
 
 namespace {
 
+/// Why the content cannot start, and what to add so that it can.
+std::string start_missing(const Content& content) {
+    std::string message = "the start screen " + in_quotes(content.start) + " is not one of the screens";
+    const bool given = content.keys.start != absent_key;
+    if (!navigation::contains(content.start)) {
+        // Added to 'screens', it would be refused in turn: only a screen of the catalogue can start.
+        return message + ", nor a screen of the catalogue" + did_you_mean(near_catalogue_screens().near(content.start)) +
+               (content.screens.empty() ? "; add a screen to 'screens' and name it in 'start'"
+                                        : "; name one of the screens in 'start'");
+    }
+    message += "; add \"" + content.start + "\": [] to 'screens'";
+    if (!content.screens.empty()) message += ", or name one of its screens in 'start'";
+    if (!given) message += content.screens.empty() ? " (without 'start', the content starts there)"
+                                                   : " (without 'start', the content starts at " + content.start + ")";
+    return message;
+}
+
 class Binder {
 public:
     explicit Binder(const host::ClassRegistry& registry) : registry_(registry) {}
 
     std::vector<Diagnostic> run(Content& content) {
         if (!content.screens.contains(content.start)) {
-            error(Place().key("start", content.keys.start),
-                  "the start screen " + in_quotes(content.start) + " is not one of the screens");
+            error(Place().key("start", content.keys.start), start_missing(content));
         }
         place_.push_key("screens", content.keys.screens);
         for (auto& [screen, spec] : content.screens) {

@@ -185,6 +185,13 @@ std::string described_string(std::string_view text) {
     return "the string " + json_literal(start) + (start.size() < text.size() ? "..." : "");
 }
 
+/// Why a document whose top level is `shown` (a list, a number, ...) is no content.
+std::string not_a_document(std::string_view shown) {
+    return "a content document is an object that holds 'screens' (each screen's name with its list of "
+           "objects) and may hold 'start' (the screen opened first) and '$schema' (the schema's URI, for "
+           "editors), not " + std::string(shown);
+}
+
 /// The edit distance, for suggesting a key that was meant.
 std::size_t distance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
@@ -220,7 +227,7 @@ std::string unknown_key(std::string_view key, KeyKind kind) {
     std::string_view suggestion;
     std::size_t best = 3;
     for (const KeyInfo& known : content_keys) {
-        if (known.kind != kind || !known.written) continue;
+        if (known.kind != kind) continue;
         if (const std::size_t d = distance(key, known.text); d < best) {
             best = d;
             suggestion = known.text;
@@ -523,7 +530,7 @@ bool ContentBuilder::key(Json::string_t& name) {
 bool ContentBuilder::scalar(const Scalar& value) {
     begin_value();
     if (frames_.empty()) {
-        fail("a content document is an object with the keys 'start' and 'screens', not " + described(value));
+        fail(not_a_document(described(value)));
     } else {
         read_scalar(frames_.back(), value);
     }
@@ -652,7 +659,7 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
 #include "content/keys.def"
             return Frame{Kind::Document};
         }
-        fail(std::string("a content document is an object with the keys 'start' and 'screens', not ") + shown);
+        fail(not_a_document(shown));
         return opaque;
     }
     if (parent->field == Field::Duplicate || parent->kind == Kind::Skipped) return Frame{Kind::Skipped};

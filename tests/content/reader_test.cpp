@@ -121,9 +121,17 @@ TEST(Reader, EachFaultIsOneErrorAtItsPathAndLoadsNothing) {
         {"a screen given twice", R"({"screens": {"main_menu": [], "main_menu": []}})", "screens.main_menu",
          "given twice"},
         {"start missing from screens", R"({"start": "info", "screens": {"main_menu": []}})", "start",
-         "the start screen 'info' is not one of the screens"},
+         "the start screen 'info' is not one of the screens; add \"info\": [] to 'screens', or name one of its "
+         "screens in 'start'"},
         {"the default start missing from screens", R"({"screens": {"info": []}})", "start",
-         "the start screen 'main_menu' is not one of the screens"},
+         "the start screen 'main_menu' is not one of the screens; add \"main_menu\": [] to 'screens', or name one of "
+         "its screens in 'start' (without 'start', the content starts at main_menu)"},
+        {"no screens at all", R"({"screens": {}})", "start",
+         "the start screen 'main_menu' is not one of the screens; add \"main_menu\": [] to 'screens' (without "
+         "'start', the content starts there)"},
+        {"a start that no screen can be", R"({"start": "main_men", "screens": {"info": []}})", "start",
+         "the start screen 'main_men' is not one of the screens, nor a screen of the catalogue (did you mean "
+         "'main_menu'?); name one of the screens in 'start'"},
         {"16 MiB and one byte", menu("") + std::string(content::max_document_size + 1 - menu("").size(), ' '), "",
          "the document has 16777217 bytes"},
         {"nesting 65 deep", std::string(65, '[') + std::string(65, ']'), "", "nest deeper than 64 levels"},

@@ -56,11 +56,11 @@ struct Fault {
 void expect_refused(const std::string& file, const std::string& message, const std::string& script) {
     const std::string line = file + ": " + message + "\n";
     const Output checked = screens({"check", file});
-    EXPECT_EQ(checked.status, app::cli::exit_failure);
+    EXPECT_EQ(checked.status, 1);
     EXPECT_EQ(checked.out, line + file + ": 1 error, 0 warnings\n");
     EXPECT_EQ(checked.err, "");
     const Output played = screens({"play", "--content", file, script});
-    EXPECT_EQ(played.status, app::cli::exit_usage);
+    EXPECT_EQ(played.status, 2);
     EXPECT_EQ(played.err, line);
     EXPECT_EQ(played.out, "") << "play ran on content it refused";
 }
@@ -79,7 +79,9 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         {"truncated", "error: line 3, column 1: syntax error while parsing value - unexpected end of input; expected "
                       "'[', '{', or a literal"},
         // Wrong types, level by level.
-        {"document_not_an_object", "error: a content document is an object with the keys 'start' and 'screens', not a list"},
+        {"document_not_an_object", "error: a content document is an object that holds 'screens' (each screen's name "
+                                   "with its list of objects) and may hold 'start' (the screen opened first) and "
+                                   "'$schema' (the schema's URI, for editors), not a list"},
         {"screens_not_an_object",
          "screens: error: 'screens' must be an object of screen name to list of objects, not a list"},
         {"start_not_a_string", "start: error: the start screen must be a string, not the number 7"},
@@ -104,7 +106,7 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         {"children_not_a_list", "screens.main_menu[0].children: error: 'children' must be a list, not the number 3"},
         // Unknown keys, at each level that has keys.
         {"unknown_key_in_the_document",
-         "version: error: unknown key 'version'; a content document has only the keys 'start' and 'screens'"},
+         "version: error: unknown key 'version'; a content document has only the keys '$schema', 'start' and 'screens'"},
         {"unknown_key_in_an_object", "screens.main_menu[0].lable: error: unknown key 'lable'; an object has only the "
                                      "keys 'name', 'label', 'text', 'picture', 'alt', 'components', 'activate' and 'children' (did you mean "
                                      "'label'?)"},
@@ -132,7 +134,8 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
                                              "docs/content.md)"},
         {"duplicate_object_names", "screens.main_menu[1].name: error: a second object named 'exit' on screen "
                                    "'main_menu'; object names are unique on their screen, children included"},
-        {"start_missing_from_screens", "start: error: the start screen 'info' is not one of the screens"},
+        {"start_missing_from_screens", "start: error: the start screen 'info' is not one of the screens; add \"info\": [] "
+                                       "to 'screens', or name one of its screens in 'start'"},
         // Documents refused before they are parsed, and bytes that are no text.
         {"nesting_65_deep", "error: line 1, column 65: lists and objects nest deeper than 64 levels; the document is "
                             "not read"},
