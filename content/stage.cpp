@@ -1,6 +1,8 @@
 // Building a screen's objects and components from bound content.
 #include "content/stage.hpp"
 
+#include <algorithm>
+
 #include "content/default_content.hpp"
 #include "host/contract.hpp"
 
@@ -66,7 +68,12 @@ std::vector<Control> Stage::controls(const host::Runtime& host) const {
         if (object.component_count() == 0 && object.on_activate().empty()) return;
         const ObjectSpec* spec = spec_of(object.id());
         const std::string_view label = spec != nullptr ? shown_name(*spec) : object.name();
-        found.push_back(Control{object.id(), object.name(), label, false});
+        // A hold loader times a hold on its control, but only its `onLongClick` list makes the
+        // hold do anything: a loader bound through `activate` alone opens on a tap.
+        const bool holds = spec != nullptr && std::any_of(spec->components.begin(), spec->components.end(), [](const ComponentSpec& c) {
+            return c.resolved != nullptr && c.resolved->role == host::Role::Hold && c.on_long_click && !c.on_long_click->empty();
+        });
+        found.push_back(Control{object.id(), object.name(), label, false, !object.on_activate().empty(), holds});
     });
     for (Control& control : found) {
         for (const host::Object* at = host.object(control.object); at != nullptr; at = host.object(at->parent())) {

@@ -19,6 +19,8 @@ struct Control {
     std::string_view name;
     std::string_view label;
     bool kept = false;
+    bool taps = false;  ///< a tap calls something: its `activate` list is not empty
+    bool holds = false; ///< a hold calls something: a hold loader of it has a bound `onLongClick`
 };
 
 /// Builds screens from bound content (see bind); the content must outlive the stage.

@@ -14,6 +14,9 @@ namespace navigation {
 /// The key name under which the platform reports the device's back key.
 inline constexpr std::string_view back_key = "escape";
 
+/// How long a hold on a hold loader's control lasts before the loader fires, in seconds.
+inline constexpr float hold_threshold = 0.5F;
+
 namespace detail {
 
 /// The plain component base, or Singleton<Self> for the two single-instance loaders.
@@ -70,7 +73,7 @@ private:
 
     bool pointerDown = false;
     float pointerDownTimer = 0.0F;
-    const float requiredHoldTime = 0.5F;
+    const float requiredHoldTime = hold_threshold;
 
 public:
     /// What a hold that reaches the threshold invokes; the screen content fills it.

@@ -76,7 +76,10 @@ public:
         if (typed == nullptr) return std::nullopt;
         std::string line(typed);
         std::free(typed);
-        if (line.find_first_not_of(" \t") != std::string::npos) add_history(line.c_str());
+        // Kept without the blanks at its end, which Tab completion leaves after each word: a
+        // line recalled is the line as meant.
+        const std::size_t end = line.find_last_not_of(" \t");
+        if (end != std::string::npos) add_history(line.substr(0, end + 1).c_str());
         return line;
     }
 

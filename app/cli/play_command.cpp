@@ -2,6 +2,8 @@
 #include "app/cli/play_command.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <csignal>
 #include <istream>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "app/play/script.hpp"
 #include "content/default_content.hpp"
 #include "content/loader.hpp"
+#include "navigation/loader_bases.hpp"
 
 namespace app::cli {
 namespace {
@@ -110,8 +113,17 @@ std::vector<std::string> completions(const play::Player& player, const content::
     return found;
 }
 
+/// What a person who taps a control that a tap leaves alone, but a hold does not, is told.
+std::optional<std::string> tap_hint(const play::Player& player, const play::Command& command) {
+    if (command.kind != play::CommandKind::Tap) return std::nullopt;
+    const std::optional<content::Control> control = player.control(command.name);
+    if (!control || control->taps || !control->holds) return std::nullopt;
+    return command.name + " opens on hold: hold " + command.name;
+}
+
 /// Each line runs as it is typed: input (a tap, a press, a release, a hold's release, a reset,
-/// the back key) takes effect in the next frame, which runs at once. A bad line is reported and skipped.
+/// the back key) takes effect in the next frame, which runs at once. A bad line is reported and
+/// skipped; a failed expect too, and the run then exits as a script's would.
 int play_interactive(play::Player& player, const content::Content& content, float frame_time, const Io& io) {
     play::ScriptParser parser(frame_time);
     std::unique_ptr<LineInput> lines;
@@ -123,6 +135,7 @@ int play_interactive(play::Player& player, const content::Content& content, floa
         lines = stream_lines(io.in, io.err);
     }
     io.err << "screens play: one command a line; help or ? lists them, Tab completes, Ctrl-D ends\n";
+    bool expect_failed = false;
     for (std::size_t line = 1; !player.quit() && !player.trace_failed(); ++line) {
         io.err << screen_line(player) << '\n' << std::flush;
         const std::optional<std::string> text = lines->read_line("> ");
@@ -149,11 +162,15 @@ int play_interactive(play::Player& player, const content::Content& content, floa
             continue;
         }
         if (!parsed.command) continue;
+        // Asked before the tap runs: it is about the control that the tap reaches.
+        const std::optional<std::string> hint = tap_hint(player, *parsed.command);
         if (const std::optional<play::PlayError> error = player.run(*parsed.command)) {
             io.err << stdin_name << ':' << line << ": " << error->message << '\n';
+            expect_failed = expect_failed || outcome_of(*error) == Outcome::ExpectFailed;
             continue;
         }
         if (is_input(parsed.command->kind)) player.finish();
+        if (hint) io.err << *hint << '\n';
         if (player.interrupted()) {
             io.err << "screens play: interrupted at frame " << player.frame() << '\n';
             player.clear_interrupted();
@@ -162,7 +179,7 @@ int play_interactive(play::Player& player, const content::Content& content, floa
     }
     player.finish();
     if (!player.quit()) io.err << '\n';
-    return exit_status(Outcome::Done);
+    return exit_status(expect_failed ? Outcome::ExpectFailed : Outcome::Done);
 }
 
 // [SECTION] Scripts
@@ -184,6 +201,13 @@ int play_script(play::Player& player, const play::Script& script, const std::str
     return exit_status(Outcome::Done);
 }
 
+/// The time a hold takes to fire, as help writes it: "0.5".
+std::string hold_seconds() {
+    std::array<char, 16> text{};
+    const auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), navigation::hold_threshold);
+    return error == std::errc{} ? std::string(text.data(), end) : std::string();
+}
+
 } // namespace
 
 std::string script_help() {
@@ -194,7 +218,8 @@ std::string script_help() {
            "  press NAME          pointer press on the control NAME, at the start of the next frame\n"
            "  release NAME        pointer release on NAME, at the start of the next frame\n"
            "  tap NAME            press, release and activation of NAME, at the start of the next frame\n"
-           "  hold NAME SECONDS   press NAME, run the frames that cover SECONDS, release NAME\n"
+           "  hold NAME [SECONDS] press NAME, run the frames that cover SECONDS (default " + hold_seconds() + ", as long\n"
+           "                      as a hold takes to open), release NAME\n"
            "  reset NAME          the reset notification to NAME's components, at the next frame\n"
            "  back                the back key is released during the next frame\n"
            "  controls            print the controls of the current screen\n"

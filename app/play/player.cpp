@@ -32,12 +32,9 @@ Player::Player(const content::Content* content, std::string_view start, float fr
 
 Player::~Player() = default;
 
-std::optional<host::ObjectId> Player::find(std::string_view name) const {
-    const std::optional<content::Control> control =
-        name.starts_with(screen_prefix) ? stage_.find_screen_control(runtime_, name.substr(screen_prefix.size()))
-                                        : stage_.find_control(runtime_, name);
-    if (control) return control->object;
-    return std::nullopt;
+std::optional<content::Control> Player::control(std::string_view name) const {
+    return name.starts_with(screen_prefix) ? stage_.find_screen_control(runtime_, name.substr(screen_prefix.size()))
+                                           : stage_.find_control(runtime_, name);
 }
 
 PlayError Player::no_control(const Command& command) const {
@@ -77,8 +74,8 @@ std::optional<PlayError> Player::release(const Command& command) {
     const auto pressed = std::find(pressed_.begin(), pressed_.end(), command.name);
     const bool was_pressed = pressed != pressed_.end();
     if (was_pressed) pressed_.erase(pressed);
-    if (const std::optional<host::ObjectId> control = find(command.name)) {
-        runtime_.release(*control);
+    if (const std::optional<content::Control> found = control(command.name)) {
+        runtime_.release(found->object);
         return std::nullopt;
     }
     // A finger lifted after its control was destroyed reaches nothing.
@@ -107,16 +104,17 @@ std::optional<PlayError> Player::run(const Command& command) {
 }
 
 std::optional<PlayError> Player::act_on(const Command& command) {
-    const std::optional<host::ObjectId> control = find(command.name);
-    if (!control) return no_control(command);
+    const std::optional<content::Control> found = control(command.name);
+    if (!found) return no_control(command);
+    const host::ObjectId object = found->object;
     if (command.kind == CommandKind::Reset) {
-        runtime_.reset(*control);
+        runtime_.reset(object);
         return std::nullopt;
     }
-    runtime_.press(*control);
+    runtime_.press(object);
     if (command.kind == CommandKind::Tap) {
-        runtime_.release(*control);
-        runtime_.activate(*control);
+        runtime_.release(object);
+        runtime_.activate(object);
         return std::nullopt;
     }
     if (std::find(pressed_.begin(), pressed_.end(), command.name) == pressed_.end())

@@ -61,6 +61,8 @@ public:
     [[nodiscard]] bool quit() const noexcept { return runtime_.quit_requested(); }
     [[nodiscard]] std::string_view screen() const noexcept { return runtime_.current_screen(); }
     [[nodiscard]] std::vector<content::Control> controls() const { return stage_.controls(runtime_); }
+    /// The control that a command's NAME reaches now (`screen:NAME` included), if any.
+    [[nodiscard]] std::optional<content::Control> control(std::string_view name) const;
     [[nodiscard]] std::uint64_t frame() const noexcept { return runtime_.frame(); }
     [[nodiscard]] float frame_time() const noexcept { return frame_time_; }
     /// Whether input waits for the next frame.
@@ -80,7 +82,6 @@ private:
 
     Player(const content::Content* content, std::string_view start, float frame_time, std::ostream& trace);
     [[nodiscard]] bool stopped();
-    [[nodiscard]] std::optional<host::ObjectId> find(std::string_view name) const;
     [[nodiscard]] PlayError no_control(const Command& command) const;
     [[nodiscard]] std::optional<PlayError> act_on(const Command& command);
     [[nodiscard]] std::optional<PlayError> release(const Command& command);

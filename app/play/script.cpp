@@ -2,6 +2,7 @@
 #include "app/play/script.hpp"
 
 #include "content/escape.hpp"
+#include "navigation/loader_bases.hpp" // hold_threshold: what `hold NAME` holds for
 
 #include <algorithm>
 #include <array>
@@ -179,26 +180,27 @@ struct Syntax {
     std::string_view word;
     CommandKind kind;
     std::array<std::string_view, 2> arguments;
-    std::size_t count;
+    std::size_t count;    ///< arguments it takes at most
+    std::size_t required; ///< the first ones, which it needs
 };
 
 constexpr std::array<Syntax, 10> commands{{
-    {"dt", CommandKind::FrameTime, {"SECONDS", {}}, 1},
-    {"frames", CommandKind::Frames, {"N", {}}, 1},
-    {"press", CommandKind::Press, {"NAME", {}}, 1},
-    {"release", CommandKind::Release, {"NAME", {}}, 1},
-    {"tap", CommandKind::Tap, {"NAME", {}}, 1},
-    {"hold", CommandKind::Hold, {"NAME", "SECONDS"}, 2},
-    {"reset", CommandKind::Reset, {"NAME", {}}, 1},
-    {"back", CommandKind::Back, {}, 0},
-    {"controls", CommandKind::Controls, {}, 0},
-    {"expect", CommandKind::Expect, {"NAME", {}}, 1},
+    {"dt", CommandKind::FrameTime, {"SECONDS", {}}, 1, 1},
+    {"frames", CommandKind::Frames, {"N", {}}, 1, 1},
+    {"press", CommandKind::Press, {"NAME", {}}, 1, 1},
+    {"release", CommandKind::Release, {"NAME", {}}, 1, 1},
+    {"tap", CommandKind::Tap, {"NAME", {}}, 1, 1},
+    {"hold", CommandKind::Hold, {"NAME", "SECONDS"}, 2, 1},
+    {"reset", CommandKind::Reset, {"NAME", {}}, 1, 1},
+    {"back", CommandKind::Back, {}, 0, 0},
+    {"controls", CommandKind::Controls, {}, 0, 0},
+    {"expect", CommandKind::Expect, {"NAME", {}}, 1, 1},
 }};
 
 std::string usage_of(const Syntax& syntax) {
     std::string text(syntax.word);
     for (std::size_t i = 0; i < syntax.count; ++i)
-        text += " " + std::string(syntax.arguments[i]);
+        text += i < syntax.required ? " " + std::string(syntax.arguments[i]) : " [" + std::string(syntax.arguments[i]) + "]";
     return text;
 }
 
@@ -210,9 +212,9 @@ std::string unknown_command(std::string_view word) {
 }
 
 std::optional<std::string> argument_count_error(const Syntax& syntax, std::size_t given) {
-    if (given < syntax.count) {
+    if (given < syntax.required) {
         std::string missing;
-        for (std::size_t i = given; i < syntax.count; ++i)
+        for (std::size_t i = given; i < syntax.required; ++i)
             missing += (i == given ? "" : " ") + std::string(syntax.arguments[i]);
         return std::string(syntax.word) + ": missing " + missing + " (usage: " + usage_of(syntax) + ")";
     }
@@ -317,7 +319,8 @@ ParsedLine ScriptParser::parse_line(std::string_view text, std::size_t line) {
     }
     case CommandKind::Hold: {
         command.name = words.words[1];
-        const Seconds seconds = parse_seconds(words.words[2]);
+        // Without SECONDS, as long as a hold takes to fire.
+        const Seconds seconds = words.words.size() > 2 ? parse_seconds(words.words[2]) : Seconds{navigation::hold_threshold, {}};
         if (!seconds.value) return fail(seconds.error);
         command.seconds = *seconds.value;
         const std::optional<std::uint64_t> frames = covering_frames(command.seconds, frame_time_);

@@ -19,7 +19,7 @@ enum class CommandKind : unsigned char {
     Press,     ///< `press NAME`
     Release,   ///< `release NAME`
     Tap,       ///< `tap NAME`: press, release and activation
-    Hold,      ///< `hold NAME SECONDS`: press, `frames` that cover SECONDS, release
+    Hold,      ///< `hold NAME [SECONDS]`: press, `frames` that cover SECONDS (a hold's own time), release
     Reset,     ///< `reset NAME`
     Back,      ///< `back`: the back key is released during the next frame
     Controls,  ///< `controls`: print the controls of the current screen

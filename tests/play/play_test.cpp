@@ -111,15 +111,18 @@ TEST(PlayHold, FiresInTheStepWhoseFloat32SumReachesHalfASecond) {
         ASSERT_EQ(trace.size(), 5U) << pressed.run.out;
         EXPECT_EQ(trace[3], open);
 
-        // `hold` runs exactly the frames that cover the time; the release finds its control gone.
-        const Played held =
-            play("tap ltr_00\nframes 1\nhold ltr_01 0.5\ncontrols\n", {"--dt", row.frame_time});
-        EXPECT_EQ(held.run.status, 0) << held.run.err;
-        const std::vector<std::string> lines = lines_of(held.run.out);
-        ASSERT_EQ(lines.size(), 6U) << held.run.out;
-        EXPECT_EQ(lines[3], open);
-        EXPECT_EQ(lines[4], std::to_string(fires) + " screen ltr_01");
-        EXPECT_TRUE(lines[5].starts_with(std::to_string(fires) + " controls back ltr_01_00_00 ")) << lines[5];
+        // `hold` runs exactly the frames that cover the time, by default the time a hold takes;
+        // the release finds its control gone.
+        for (const std::string hold : {"hold ltr_01 0.5", "hold ltr_01"}) {
+            SCOPED_TRACE(hold);
+            const Played held = play("tap ltr_00\nframes 1\n" + hold + "\ncontrols\n", {"--dt", row.frame_time});
+            EXPECT_EQ(held.run.status, 0) << held.run.err;
+            const std::vector<std::string> lines = lines_of(held.run.out);
+            ASSERT_EQ(lines.size(), 6U) << held.run.out;
+            EXPECT_EQ(lines[3], open);
+            EXPECT_EQ(lines[4], std::to_string(fires) + " screen ltr_01");
+            EXPECT_TRUE(lines[5].starts_with(std::to_string(fires) + " controls back ltr_01_00_00 ")) << lines[5];
+        }
     }
 }
 
@@ -259,7 +262,7 @@ TEST(PlayErrors, BadLinesAndNamesStopWithTheLineAndTheStatus) {
           "expect"},
          ""},
         {"tap\n", 2, {"1: tap: missing NAME (usage: tap NAME)"}, ""},
-        {"hold ltr_01\n", 2, {"1: hold: missing SECONDS (usage: hold NAME SECONDS)"}, ""},
+        {"hold\n", 2, {"1: hold: missing NAME (usage: hold NAME [SECONDS])"}, ""},
         {"dt -0.5\n", 2, {"1: dt: '-0.5' is negative; seconds must be finite and not negative"}, ""},
         {"dt nan\n", 2, {"1: dt: 'nan' is not finite; seconds must be finite and not negative"}, ""},
         {"dt inf\n", 2, {"1: dt: 'inf' is not finite; seconds must be finite and not negative"}, ""},
@@ -386,7 +389,36 @@ TEST(PlayInteractive, EachInputLineRunsItsFrameAtOnceAndABadLineIsReportedAndSki
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("ltr_00 (frame 1): back ltr_01 "), std::string::npos);
-    EXPECT_NE(run.err.find("  hold NAME SECONDS "), std::string::npos);
+    EXPECT_NE(run.err.find("  hold NAME [SECONDS] "), std::string::npos);
+}
+
+TEST(PlayInteractive, ATapThatOnlyAHoldOpensSaysSoOnStandardErrorAndAFailedExpectExitsOne) {
+    // On ltr_00, ltr_01 opens on hold only; back is no control that a tap or hold opens.
+    const ProcessResult run = screens_test::run_screens_on_terminal({"play"}, "tap ltr_00\n"
+                                                                              "tap ltr_01\n"
+                                                                              "tap back\n"
+                                                                              "expect ltr_01\n"
+                                                                              "hold ltr_01\n"
+                                                                              "expect ltr_01\n");
+    EXPECT_EQ(run.status, 1) << "an expect failed, as in a script: " << run.err;
+    EXPECT_EQ(run.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n33 open ltr_01\n33 screen ltr_01\n");
+    // Said after the tap's frame ran, before the next prompt.
+    const std::size_t hint = run.err.find("ltr_01 opens on hold: hold ltr_01\n");
+    EXPECT_LT(run.err.find("ltr_00 (frame 1)"), hint);
+    EXPECT_LT(hint, run.err.find("ltr_00 (frame 2)"));
+    const auto count = [&](std::string_view text) {
+        std::size_t n = 0;
+        for (std::size_t at = run.err.find(text); at != std::string::npos; at = run.err.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("opens on hold"), 1U) << run.err;
+    EXPECT_EQ(count("<stdin>:4: expected screen ltr_01, but the screen is ltr_00\n"), 1U) << run.err;
+
+    // A script says nothing of it: its tap does what it does, and its trace is the record alone.
+    const Played played = play("tap ltr_00\nframes 1\ntap ltr_01\nframes 1\nexpect ltr_00\n");
+    EXPECT_EQ(played.run.status, 0);
+    EXPECT_EQ(played.run.err, "");
+    EXPECT_EQ(played.run.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n");
 }
 
 TEST(PlayInteractive, OnATerminalTabCompletesTheArrowRecallsAndTheHistoryIsKept) {
@@ -400,10 +432,12 @@ TEST(PlayInteractive, OnATerminalTabCompletesTheArrowRecallsAndTheHistoryIsKept)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n2 open main_menu\n2 screen main_menu\n"
                        "3 open ltr_00\n3 screen ltr_00\n");
-    EXPECT_NE(run.err.find("  hold NAME SECONDS "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("  hold NAME [SECONDS] "), std::string::npos) << run.err;
     const std::string history = state.read("screens/play_history");
-    for (const char* line : {"tap\\040ltr_00", "back", "help"})
+    for (const char* line : {"tap\\040ltr_00\n", "back\n", "help\n"})
         EXPECT_NE(history.find(line), std::string::npos) << line << " in " << history;
+    // Completion left a space after ltr_00; the history keeps the line without it.
+    EXPECT_EQ(history.find("\\040\n"), std::string::npos) << history;
 }
 
 TEST(PlayInteractive, CtrlCStopsTheFramesThatRunAndAtThePromptDropsTheLine) {

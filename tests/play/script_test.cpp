@@ -140,6 +140,18 @@ TEST(Script, HoldCountsAtTheFrameTimeOfItsLine) {
     EXPECT_EQ(script.commands[4].line, 5U);
 }
 
+TEST(Script, HoldWithoutSecondsLastsAsLongAsAHoldTakesToFire) {
+    for (const float frame_time : {1.0F / 60.0F, 1.0F / 120.0F, 0.125F}) {
+        SCOPED_TRACE(frame_time);
+        const app::play::Script script = parse_script("hold a\nhold a 0.5\n", frame_time);
+        ASSERT_TRUE(script.errors.empty());
+        ASSERT_EQ(script.commands.size(), 2U);
+        EXPECT_EQ(script.commands[0].seconds, script.commands[1].seconds);
+        EXPECT_EQ(script.commands[0].frames, script.commands[1].frames);
+        EXPECT_EQ(script.commands[0].frames, app::play::covering_frames(0.5F, frame_time));
+    }
+}
+
 TEST(Script, CommentsBlankLinesAndLineEndsAreSkipped) {
     const app::play::Script script = parse_script(
         "# a script\r\n\n   \t\ntap ltr_00   # the first level\r\n  frames 2\nback\ncontrols\n#end");
@@ -173,7 +185,7 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
                                                   "dt 1/0\n"
                                                   "dt 0\n"
                                                   "hold ltr_01 0.5\n"
-                                                  "hold ltr_01\n"
+                                                  "hold ltr_01 0.5 1\n"
                                                   "expect\n"
                                                   "tap l\xC3\xA4nge\n"
                                                   "# \xC3\xA4 in a comment is fine\n"
@@ -188,7 +200,7 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
         {7, "frames: '1.5' is not a whole number of frames"},
         {8, "dt: '1/0' is not finite; seconds must be finite and not negative"},
         {10, "hold: no number of frames of 0 s adds up to 0.5 s in float32"},
-        {11, "hold: missing SECONDS (usage: hold NAME SECONDS)"},
+        {11, "hold: too many arguments (usage: hold NAME [SECONDS])"},
         {12, "expect: missing NAME (usage: expect NAME)"},
         {13, "byte 0xC3 in column 6 is not printable ASCII; commands and names are ASCII"},
     };
