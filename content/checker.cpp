@@ -154,7 +154,7 @@ private:
                 found_.push_back(warning(at.key("class"), in_quotes(class_name) + " returns to " + in_quotes(screen) +
                                                             ", which this content does not have"));
             }
-            uncalled(object, j, at);
+            if (!uncalled(object, j, at)) unheld(object, j, at);
             if (object.components[j].on_long_click) {
                 repeated(*object.components[j].on_long_click, at.key("onLongClick"), "a hold");
             }
@@ -165,17 +165,18 @@ private:
         }
     }
 
-    void uncalled(const ObjectSpec& object, std::size_t j, const Place& at) {
+    /// Warns about a loader whose Load_ nothing calls; tells whether it did.
+    bool uncalled(const ObjectSpec& object, std::size_t j, const Place& at) {
         const std::string_view class_name = object.components[j].class_name;
         const std::string_view operation = load_operation_of(class_name);
-        if (operation.empty()) return;
+        if (operation.empty()) return false;
         const auto first = std::find_if(object.components.begin(), object.components.end(),
                                         [&](const ComponentSpec& c) { return c.class_name == class_name; });
         if (static_cast<std::size_t>(first - object.components.begin()) != j) {
             found_.push_back(warning(at, "nothing can call " + std::string(operation) + " of this second " +
                                              in_quotes(class_name) + ": a binding reaches the first " +
                                              in_quotes(class_name) + " of its object"));
-            return;
+            return true;
         }
         auto calls = [&](const Binding& b) { return b.class_name == class_name && b.operation == operation; };
         bool called = std::any_of(object.activate.begin(), object.activate.end(), calls);
@@ -183,12 +184,42 @@ private:
             if (component.on_long_click) called = called || std::any_of(component.on_long_click->begin(),
                                                                         component.on_long_click->end(), calls);
         }
-        if (called) return;
-        const host::ClassInfo* cls = class_registry().find(class_name);
-        const bool hold = cls != nullptr && cls->role == host::Role::Hold;
+        if (called) return false;
+        const bool hold = is_hold_loader(object.components[j]);
         found_.push_back(warning(at, "nothing calls " + std::string(operation) + " of this " + in_quotes(class_name) +
                                          "; bind \"" + std::string(class_name) + "." + std::string(operation) + "\" in " +
                                          (hold ? "its 'onLongClick'" : "the object's 'activate'")));
+        return true;
+    }
+
+    [[nodiscard]] static bool is_hold_loader(const ComponentSpec& component) {
+        const host::ClassInfo* cls = class_registry().find(component.class_name);
+        return cls != nullptr && cls->role == host::Role::Hold;
+    }
+    [[nodiscard]] static bool calls_on_hold(const ComponentSpec& component) {
+        return component.on_long_click && !component.on_long_click->empty();
+    }
+
+    /// A hold loader whose hold calls nothing, on a control that no other hold loader makes do
+    /// anything: the hold is timed for nothing (its Load_ is called some other way, a tap say).
+    void unheld(const ObjectSpec& object, std::size_t j, const Place& at) {
+        const ComponentSpec& component = object.components[j];
+        if (!is_hold_loader(component) || calls_on_hold(component)) return;
+        if (std::any_of(object.components.begin(), object.components.end(),
+                        [](const ComponentSpec& c) { return is_hold_loader(c) && calls_on_hold(c); }))
+            return;
+        const std::string_view class_name = component.class_name;
+        const std::string operation(load_operation_of(class_name));
+        const bool tapped = std::any_of(object.activate.begin(), object.activate.end(), [&](const Binding& b) {
+            return b.class_name == class_name && b.operation == operation;
+        });
+        found_.push_back(warning(
+            component.on_long_click ? at.key("onLongClick") : at,
+            "holding this control does nothing: this " + in_quotes(class_name) + " times the hold, but " +
+                (component.on_long_click ? "its 'onLongClick' is empty" : "it has no 'onLongClick' to call") +
+                (tapped ? " (a tap calls its " + operation + ", through the object's 'activate')" : std::string()) +
+                "; bind \"" + std::string(class_name) + "." + operation + "\" in its 'onLongClick' for a hold to open " +
+                in_quotes(screen_opened_by(class_name))));
     }
 
     /// A binding listed again in one list is called again by one gesture: a link opened as

@@ -15,6 +15,7 @@ namespace content {
 /// - screens from which pressing back again and again never reaches a screen that quits;
 /// - loaders and back handlers whose screen the content does not have;
 /// - loaders whose Load_ nothing calls;
+/// - hold loaders whose hold calls nothing, on a control that a hold does nothing on;
 /// - screen requests and back handlers that never take effect, because another request of
 ///   the same frame is carried out (the first one, or a quit).
 /// The content need not be bound, but it should have no errors.

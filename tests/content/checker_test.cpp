@@ -90,6 +90,24 @@ TEST(Checker, FindsEachKindOfWarningAtItsPath) {
          R"("main_menu": [)" + exit_object + R"(, {"name": "a", "components": [{"class": "Loader_ltr_01"}]}, )" +
              hold("ltr_01") + R"(], "ltr_01": [)" + back_to("main_menu") + "]",
          {{"screens.main_menu[1].components[0]", "in its 'onLongClick'"}}},
+        // A hold loader bound through 'activate' alone opens on a tap; its hold is timed for nothing.
+        {"a hold loader that only a tap calls", R"("main_menu": [)" + exit_object + ", " + tap("ltr_01") + R"(], "ltr_01": [)" + back_to("main_menu") + "]",
+         {{"screens.main_menu[1].components[0]",
+           "holding this control does nothing: this 'Loader_ltr_01' times the hold, but it has no 'onLongClick' to "
+           "call (a tap calls its Load_ltr_01, through the object's 'activate'); bind \"Loader_ltr_01.Load_ltr_01\" in "
+           "its 'onLongClick' for a hold to open 'ltr_01'"}}},
+        {"a hold loader whose onLongClick is empty",
+         R"("main_menu": [)" + exit_object +
+             R"(, {"name": "h", "components": [{"class": "Loader_ltr_01", "onLongClick": []}], "activate": ["Loader_ltr_01.Load_ltr_01"]}], "ltr_01": [)" +
+             back_to("main_menu") + "]",
+         {{"screens.main_menu[1].components[0].onLongClick", "but its 'onLongClick' is empty (a tap calls"}}},
+        // Where another hold loader of the object does something, the hold does it.
+        {"a hold loader beside one whose hold opens a screen",
+         R"("main_menu": [)" + exit_object +
+             R"(, {"name": "h", "components": [{"class": "Loader_ltr_02", "onLongClick": ["Loader_ltr_01.Load_ltr_01"]}, {"class": "Loader_ltr_01"}]}], "ltr_01": [)" +
+             back_to("main_menu") + "]",
+         {{"screens.main_menu[1].components[0]", "nothing calls Load_ltr_02 of this 'Loader_ltr_02'"},
+          {"screens.main_menu[1].components[0].class", "'Loader_ltr_02' opens 'ltr_02', which this content does not have"}}},
         {"a second loader of one class on one object",
          R"("main_menu": [)" + exit_object +
              R"(, {"name": "h", "components": [{"class": "Loader_ltr_01", "onLongClick": ["Loader_ltr_01.Load_ltr_01"]}, {"class": "Loader_ltr_01"}]}], "ltr_01": [)" +
