@@ -1,8 +1,8 @@
 # What `cmake --install` puts where, and the Debian package that `cpack -G DEB` makes of it.
 #
-# [SECTION] Install   the programs, the window's launcher and icons, the content schema, the docs
-#                     (the man pages and the bash completion are installed in app/, beside
-#                     what makes them)
+# [SECTION] Install   the programs, the window's launcher and icons (the docs and the content
+#                     schema are installed by cmake/Docs.cmake, the man pages and the bash
+#                     completion in app/, beside what makes them)
 # [SECTION] Package   the .deb: its name, description, changelog and dependencies
 include(GNUInstallDirs)
 
@@ -21,13 +21,6 @@ if(TARGET screens-app)
   endforeach()
 endif()
 
-# The docs keep the README's own layout, so that its links (docs/content.md) still work.
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
-        PATTERN content.schema.json EXCLUDE)
-# The content schema is data that content files and editors refer to, not a doc that a system
-# may leave out (Debian's path-exclude for /usr/share/doc).
-install(FILES ${PROJECT_SOURCE_DIR}/docs/content.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/screens)
 
 # [SECTION] Package
 
@@ -56,7 +49,7 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "screens, checks content files, draws the navigation graph and plays\n"
     "scripts of taps, holds and back keys.")
 # Installed below /usr, as a Debian package is, whatever CMAKE_INSTALL_PREFIX says.
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${SCREENS_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

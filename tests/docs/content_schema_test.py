@@ -5,6 +5,7 @@ fixture that a schema can refuse; the examples of docs/content.md read, check an
 usage: content_schema_test.py in-step SCHEMA CONTENT_SCHEMA
        content_schema_test.py validates SCHEMA SCREENS BAD_CONTENT_DIR
        content_schema_test.py examples SCHEMA SCREENS CONTENT_MD
+       content_schema_test.py man-page SCHEMA SCREENS CONTENT_MD MAN_PAGE
 """
 import json
 import os
@@ -169,6 +170,52 @@ def examples(schema_file, screens, content_md):
     print(f"{len(documents)} content files of {content_md} are valid, and the play prints what it shows")
 
 
+def roff_text(text):
+    """Roff source as it reads: its escapes undone, a leading \\& dropped."""
+    text = re.sub(r"\\f[BIRP]", "", text)
+    text = re.sub(r"(?m)^\\&", "", text)
+    return text.replace("\\-", "-").replace("\\e", "\\")
+
+
+def man_page(schema_file, screens, content_md, man_page_file):
+    """screens-content(5) against docs/content.md: the same keys, each given its own entry, and an
+    example that checks without a warning and plays as the page says."""
+    page = pathlib.Path(man_page_file).read_text(encoding="utf-8")
+    doc = pathlib.Path(content_md).read_text(encoding="utf-8")
+    failures = []
+    in_full = doc[doc.index("## The format in full"):doc.index("## The classes")]
+    doc_keys = set(re.findall(r"(?m)^\| `([^`]+)` +\|", in_full))
+    page_keys = {roff_text(key) for key in re.findall(r"(?m)^\.TP\n\.B (\S+)$", page)}
+    if not doc_keys:
+        failures.append(f"{content_md} has no table of keys")
+    if doc_keys != page_keys:
+        failures.append(f"keys of {content_md} and not of the page: {sorted(doc_keys - page_keys)}; "
+                        f"of the page and not of {content_md}: {sorted(page_keys - doc_keys)}")
+
+    example = page[page.index(".SH EXAMPLE"):]
+    blocks = [roff_text(block) for block in re.findall(r"\.nf\n(.*?)\.fi\n", example, re.S)]
+    if len(blocks) < 2:
+        sys.exit("\n".join(failures + ["the page's EXAMPLE has no content file and no play of it"]))
+    document, played = blocks[0], blocks[1]
+    validator = jsonschema.Draft7Validator(json.loads(pathlib.Path(schema_file).read_text(encoding="utf-8")))
+    for error in validator.iter_errors(json.loads(document)):
+        failures.append(f"the schema refuses the example at {pointer(error.absolute_path)}: {error.message[:200]}")
+    with tempfile.TemporaryDirectory() as scratch:
+        pathlib.Path(scratch, "example.json").write_text(document, encoding="utf-8")
+        checked = subprocess.run([screens, "check", "example.json"], cwd=scratch, capture_output=True, text=True)
+        if checked.returncode != 0 or not checked.stdout.endswith(": 0 errors, 0 warnings\n"):
+            failures.append(f"screens check says of the example:\n{checked.stdout}{checked.stderr}")
+        environment = dict(os.environ, PATH=f"{pathlib.Path(screens).resolve().parent}:{os.environ.get('PATH', '')}")
+        run = subprocess.run(["bash", "-c", played], cwd=scratch, env=environment, capture_output=True, text=True)
+        screens_shown = [line.split()[2] for line in run.stdout.splitlines() if line.split()[1:2] == ["screen"]]
+        if run.returncode != 0 or screens_shown != ["main_menu", "info", "main_menu", "ltr_02"]:
+            failures.append(f"the example's play opens {screens_shown}, not info, back and ltr_02:\n"
+                            f"{run.stdout}{run.stderr}")
+    if failures:
+        sys.exit("\n".join(failures))
+    print(f"{man_page_file} has the {len(doc_keys)} keys of {content_md}, and its example checks and plays")
+
+
 if __name__ == "__main__":
     mode, *arguments = sys.argv[1:]
-    {"in-step": in_step, "validates": validates, "examples": examples}[mode](*arguments)
+    {"in-step": in_step, "validates": validates, "examples": examples, "man-page": man_page}[mode](*arguments)
