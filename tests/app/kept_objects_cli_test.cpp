@@ -30,6 +30,8 @@ TEST(ScreenStates, CheckAndGraphSayWhatPlayDoes) {
          "back.json",
          {"screens.love: it goes round 'ltr_00' -> 'ltr_00'",
           "screens.love[0].components[0]: the back handler at screens.love[1].children[0].components[0] steps first",
+          // The keeper is tapped: its loader times a hold that does nothing.
+          "screens.love[1].components[0]: holding this control does nothing",
           "screens.ltr_00: it goes round 'ltr_00' -> 'ltr_00'",
           "screens.ltr_00[0].components[0]: the back handler at screens.love[1].children[0].components[0] steps first",
           "screens.ltr_02: it goes round", "screens.ltr_02[0].components[0]: steps first"},
@@ -52,9 +54,11 @@ TEST(ScreenStates, CheckAndGraphSayWhatPlayDoes) {
         {"a second single-instance loader destroys its object, child and all",
          "destroyed.json",
          {"screens.info: no tap, hold or back key leads here", "screens.ltr_01: no tap, hold or back key leads here",
+          "screens.main_menu[1].components[0]: holding this control does nothing",
           "screens.main_menu[2]: this object is destroyed, with everything under it, as soon as its screen is built: its "
           "component at screens.main_menu[2].components[1] is a second instance of a single-instance class, and the one "
           "registered is at screens.main_menu[1].components[0]",
+          "screens.main_menu[2].components[0]: holding this control does nothing",
           "screens.main_menu[2].components[1]: nothing calls Load_ltr_02"},
          {"  \"main_menu\" -> \"ltr_02\" [label=\"L2_a\"];\n"},
          {"\"main_menu\" -> \"ltr_01\"", "\"main_menu\" -> \"info\""},
@@ -62,7 +66,8 @@ TEST(ScreenStates, CheckAndGraphSayWhatPlayDoes) {
          {":1: 'L2_b' is no control of screen main_menu"}},
         {"a kept control hides the control of the same name on a later screen",
          "clash.json",
-         {"screens.main_menu[2]: on 'main_menu' the kept object at screens.love[1] has this control's name 'ltr_00' and "
+         {"screens.love[1].components[0]: holding this control does nothing",
+          "screens.main_menu[2]: on 'main_menu' the kept object at screens.love[1] has this control's name 'ltr_00' and "
           "comes first: a tap or hold by that name reaches the kept one; in a play script, 'screen:ltr_00' reaches this one"},
          {"  \"kept screens.love[1]\" -> \"ltr_02\" [label=\"ltr_00\"];\n", "  \"main_menu\" -> \"ltr_00\";\n"},
          {},
