@@ -195,10 +195,11 @@ std::vector<ControlView> Bridge::controls() {
             const host::Component& component = object->component(i);
             const host::ClassInfo* cls = component.class_info();
             if (cls == nullptr) continue;
-            if (cls->role == host::Role::Hold && view.kind != ControlKind::Hold) {
+            // A hold loader makes a hold control only where its hold calls something: bound
+            // through `activate` alone, it opens on a tap.
+            if (cls->role == host::Role::Hold && view.kind != ControlKind::Hold && (spec == nullptr || control.holds)) {
                 view.kind = ControlKind::Hold;
-                // What the hold calls, where the content says: its first listener's effect, and
-                // nothing when the content gave it no listener.
+                // What the hold calls, where the content says: its first listener's effect.
                 view.target = spec == nullptr ? cls->target : std::string_view();
                 if (spec != nullptr && i < spec->components.size() && spec->components[i].on_long_click &&
                     !spec->components[i].on_long_click->empty()) {

@@ -192,11 +192,16 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
     // [SECTION] Notice: measured first, since the column takes the room above it.
 
     const std::string_view notice_head = "This link could not be opened here:";
+    const std::string_view no_way_back = "This screen has no way back";
     float notice_height = 0.0F;
+    if (in.no_way_back) {
+        const float wrap = ImGui::GetContentRegionAvail().x;
+        notice_height += text_size(no_way_back, wrap).y + ImGui::GetStyle().ItemSpacing.y;
+    }
     if (!in.failed_link.empty()) {
         const ImGuiStyle& style = ImGui::GetStyle();
         const float wrap = ImGui::GetContentRegionAvail().x - 2.0F * style.WindowPadding.x;
-        notice_height = text_size(notice_head, wrap).y + text_size(in.failed_link, wrap).y + ImGui::GetFrameHeight() +
+        notice_height += text_size(notice_head, wrap).y + text_size(in.failed_link, wrap).y + ImGui::GetFrameHeight() +
                         2.0F * style.ItemSpacing.y + 2.0F * style.WindowPadding.y + style.ItemSpacing.y;
     }
 
@@ -276,6 +281,12 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
 
     // [SECTION] Notice
 
+    if (in.no_way_back) {
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        wrapped_text(no_way_back, text);
+        const ImVec2 end = ImGui::GetItemRectMax();
+        out.no_way_back = Rect{at.x, at.y, end.x - at.x, end.y - at.y};
+    }
     if (!in.failed_link.empty()) {
         ImGui::PushStyleColor(ImGuiCol_ChildBg, notice_background);
         ImGui::BeginChild("notice", ImVec2(0.0F, 0.0F), false,

@@ -1,6 +1,6 @@
 // Drawing the open screen with Dear ImGui: the top bar (the back button and the title), a
-// scrolling column of large buttons, one per control, and a notice about a link that could
-// not be opened.
+// scrolling column of large buttons, one per control, a note when the back key leads nowhere,
+// and a notice about a link that could not be opened.
 #pragma once
 
 #include <cstddef>
@@ -31,6 +31,7 @@ struct FrameInput {
     bool show_focus = false;         ///< the keyboard moved the focus: scroll it into sight
     bool focus_ring = true;          ///< the focus is drawn (the keyboard, not a pointer, was used last)
     std::string_view failed_link;    ///< a link that the system could not open, to say so
+    bool no_way_back = false;        ///< the back key was pressed on a screen where it does nothing
 };
 
 /// What the frame drew.
@@ -40,6 +41,7 @@ struct FrameOutput {
     float scroll = 0.0F;             ///< where the column is scrolled to now
     bool any_held = false;           ///< a button in sight shows a hold under way
     Rect notice;                     ///< where the notice about a link is; empty when none
+    Rect no_way_back;                ///< where the note that the screen has no way back is; empty when none
     bool close_notice = false;       ///< the notice's Close was clicked
     bool copy_link = false;          ///< the notice's Copy link was clicked
 };

@@ -42,7 +42,8 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
     app.get_formatter()->column_width(24);
     app.footer("--trace prints each event as screens play does: FRAME EVENT [ARG]. --layout prints\n"
                "\"layout SCREEN CONTROL X Y WIDTH HEIGHT\" lines, in window pixels; the back button is\n"
-               "[back], and the notice of a link that could not be opened [notice].\n\n"
+               "[back], the notice of a link that could not be opened [notice], and the note that a\n"
+               "screen has no way back [no-way-back].\n\n"
                "Escape, Backspace, Alt+Left and the mouse's back button are the back key (on a phone, its back\n"
                "key); Tab and the arrow keys move between the controls, Enter or Space taps or holds one.\n"
                "Without a display, run it under xvfb-run, or use the headless `screens play`.\n\n" +

@@ -13,18 +13,19 @@ ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& ho
     for (const content::Control& control : stage.controls(host)) {
         const host::Object* object = host.object(control.object);
         if (object == nullptr) continue;
-        ButtonView button{control.object, control.name, control.label, control.kept};
+        // Marked hold only where a hold does something: a hold loader bound through `activate`
+        // alone opens on a tap.
+        ButtonView button{control.object, control.name, control.label, control.kept, control.holds};
         for (std::size_t i = 0; i < object->component_count(); ++i) {
             const host::ClassInfo* cls = object->component(i).class_info();
             if (cls == nullptr) continue;
-            button.hold = button.hold || cls->role == host::Role::Hold;
             button.link = button.link || cls->role == host::Role::Link;
             quits = quits || cls->role == host::Role::Quit;
             // The first back handler in step order asks first, and the first request wins.
             if (cls->role == host::Role::Back && back_to.empty()) back_to = cls->target;
         }
-        button.link = button.link && !object->on_activate().empty();
-        if (button.hold || !object->on_activate().empty()) view.buttons.push_back(button);
+        button.link = button.link && control.taps;
+        if (button.hold || control.taps) view.buttons.push_back(button);
     }
     // When both are there, the quit wins: the host ends the run before it changes the screen.
     // A return to a screen that the content lacks goes nowhere.

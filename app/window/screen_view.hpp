@@ -16,7 +16,7 @@ struct ButtonView {
     std::string_view name;
     std::string_view label;
     bool kept = false; ///< carried by an object that stays across screens
-    bool hold = false; ///< opens by a hold, not by a tap
+    bool hold = false; ///< a hold on it does something (its hold loader's `onLongClick` is bound)
     bool link = false; ///< a tap hands an outside link to the system
 };
 
@@ -40,7 +40,7 @@ struct ScreenView {
 };
 
 /// The view of the open screen. A control gets a button when tapping it calls something (an
-/// `activate` binding) or when it times a hold; the back handlers and Exit get none, since
+/// `activate` binding) or holding it does (a bound `onLongClick`); the back handlers and Exit get none, since
 /// the back key drives them, and make the back button instead. Kept objects come first. It
 /// changes only when the screen's objects do, so the window makes it once a screen.
 [[nodiscard]] ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& host);

@@ -387,7 +387,11 @@ private:
         return Point{x * static_cast<float>(width), y * static_cast<float>(height)};
     }
 
-    void back_key() { host_.release_key(navigation::back_key); }
+    void back_key() {
+        host_.release_key(navigation::back_key);
+        // Nothing would happen, and nothing would say why: say it, until the screen changes.
+        if (view_.back.does == BackKey::Does::Nothing) no_way_back_ = true;
+    }
 
     void focus_by(int step) {
         keys_.move(step);
@@ -537,6 +541,7 @@ private:
         pointers_.screen_changed();
         restore_scroll_ = place.scroll;
         failed_link_.clear();
+        no_way_back_ = false;
         return true;
     }
 
@@ -549,7 +554,7 @@ private:
         ImGui::NewFrame();
         const FrameInput in{view_,       view_version_, host_, pointers_, keys_, pointers_.take_scroll(),
                             std::exchange(restore_scroll_, std::nullopt), std::exchange(show_focus_, false),
-                            focus_ring_, failed_link_};
+                            focus_ring_, failed_link_, no_way_back_};
         FrameOutput drawn = painter_.draw(in);
         ImGui::Render();
         SDL_SetRenderDrawColor(system_.renderer(), clear_colour[0], clear_colour[1], clear_colour[2], 0xFF);
@@ -563,10 +568,12 @@ private:
         scroll_ = drawn.scroll;
         if (drawn.copy_link) SDL_SetClipboardText(failed_link_.c_str());
         if (drawn.close_notice) failed_link_.clear();
-        if (print_layout_ && (new_screen || drawn.drawn != pointers_.layout() || drawn.notice != notice_)) {
+        if (print_layout_ && (new_screen || drawn.drawn != pointers_.layout() || drawn.notice != notice_ ||
+                              drawn.no_way_back != no_way_back_note_)) {
             report_layout(drawn);
         }
         notice_ = drawn.notice;
+        no_way_back_note_ = drawn.no_way_back;
         pointers_.set_layout(std::move(drawn.drawn));
     }
 
@@ -580,6 +587,7 @@ private:
             line(row < view_.buttons.size() ? view_.buttons[row].name : "[back]", drawn.drawn[i].rect);
         }
         if (!drawn.notice.empty()) line("[notice]", drawn.notice);
+        if (!drawn.no_way_back.empty()) line("[no-way-back]", drawn.no_way_back);
         err_.flush();
     }
 
@@ -608,6 +616,8 @@ private:
     bool alt_left_ = false;
     std::string failed_link_;
     Rect notice_;
+    bool no_way_back_ = false;
+    Rect no_way_back_note_;
     bool any_held_ = false;
     bool running_ = true;
     bool foreground_ = true;

@@ -4,8 +4,8 @@
 # holds, the back button, Escape, Backspace, Alt+Left and the mouse's back button, the keyboard
 # (Tab, Enter, a held Space), a double click that must not carry into the next screen, the
 # scroll kept when coming back, a label in Latin and Cyrillic compared with the same text
-# drawn by ImageMagick in the window's font, and the notice of a link that no xdg-open, or a
-# failing one, could open.
+# drawn by ImageMagick in the window's font, the notice of a link that no xdg-open, or a
+# failing one, could open, and the note of a screen that has no way back.
 #
 # usage: window_e2e.sh SCREENS_APP FONT_FILE LABELS_CONTENT ARTEFACT_DIR
 #
@@ -370,6 +370,36 @@ press main_menu site 0.05
 wait_for "the link in the trace" grep -q " link https://" "$work/trace"
 wait_for "the notice about the link that xdg-open could not open" has_layout main_menu "[notice]"
 grep -q "xdg-open ended with status 3" "$work/stderr" || fail "the log does not say that xdg-open failed"
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+app_pid=
+
+# [SECTION] A screen with no back handler has no back button; the back key there says, once at
+# the bottom, that the screen has no way back, and nothing else happens.
+cat >"$work/no-way-back.json" <<'CONTENT'
+{"screens": {
+  "main_menu": [{"name": "exit", "components": [{"class": "Exit"}]},
+                {"name": "lessons", "components": [{"class": "Loader_ltr_00"}], "activate": ["Loader_ltr_00.Load_ltr_00"]}],
+  "ltr_00": [{"name": "ltr_01", "components": [{"class": "Loader_ltr_01", "onLongClick": ["Loader_ltr_01.Load_ltr_01"]}]}],
+  "ltr_01": []}}
+CONTENT
+"$app" --trace --layout --scale 1 --content "$work/no-way-back.json" >"$work/trace" 2>"$work/stderr" &
+app_pid=$!
+window=$(window_named main_menu)
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+press main_menu lessons 0.05
+wait_for "ltr_00 in the trace" in_trace "screen ltr_00"
+wait_for "the layout of ltr_00" has_layout ltr_00 ltr_01
+! has_layout ltr_00 "[back]" || fail "ltr_00, which has no back handler, has a back button"
+! has_layout ltr_00 "[no-way-back]" || fail "the note that there is no way back is there before the back key"
+xdotool key Escape
+wait_for "the note that ltr_00 has no way back" has_layout ltr_00 "[no-way-back]"
+xdotool key BackSpace
+sleep 0.3
+screenshot no-way-back
+[[ $(count_layouts ltr_00 "[no-way-back]") == 1 ]] || fail "the note that there is no way back was drawn anew on a second back key"
+[[ $(cut -d' ' -f2- "$work/trace") == $'screen main_menu\nopen ltr_00\nscreen ltr_00' ]] ||
+  fail "the back key on a screen with no way back did more than nothing: $(cat "$work/trace")"
 kill -TERM "$app_pid"
 wait "$app_pid" || true
 app_pid=

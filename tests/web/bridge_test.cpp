@@ -141,19 +141,24 @@ TEST(WebBridge, LoadedContentReplacesTheBuiltInOneAndKeptControlsComeFirst) {
         "love": [{"name": "nato", "label": "Лю́бовь ❤", "components": [{"class": "Loader_love_nato", "dontDestroy": true}],
                   "activate": ["Loader_love_nato.Load_love_nato"]},
                  {"name": "exit", "components": [{"class": "Exit"}]},
-                 {"name": "idle", "components": [{"class": "Loader_ltr_01"}]}],
+                 {"name": "idle", "components": [{"class": "Loader_ltr_01"}]},
+                 {"name": "tapped", "components": [{"class": "Loader_ltr_01"}], "activate": ["Loader_ltr_01.Load_ltr_01"]}],
         "love_nato": [{"name": "back", "components": [{"class": "Back_to_love"}]}]}})",
                                                         "kept.json");
     ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_FALSE(bridge.started());
     ASSERT_TRUE(bridge.start(""));
     EXPECT_EQ(bridge.screen(), "love");
-    // A hold loader whose hold the content bound to nothing is held, and opens nothing.
+    // A hold loader whose hold the content bound to nothing is no hold control: holding it does
+    // nothing, and bound through 'activate' alone a tap opens its screen.
     const std::vector<ControlView> love = bridge.controls();
     const ControlView* idle = named(love, "idle");
     ASSERT_NE(idle, nullptr);
-    EXPECT_EQ(idle->kind, ControlKind::Hold);
-    EXPECT_EQ(idle->target, "");
+    EXPECT_EQ(idle->kind, ControlKind::None);
+    const ControlView* tapped = named(love, "tapped");
+    ASSERT_NE(tapped, nullptr);
+    EXPECT_EQ(tapped->kind, ControlKind::Tap);
+    EXPECT_EQ(tapped->target, "ltr_01");
     bridge.activate(bridge.find("nato"));
     bridge.frame(0.0F);
     ASSERT_EQ(bridge.screen(), "love_nato");

@@ -126,5 +126,35 @@ TEST(WindowScreenView, LinksAreMarkedAndABackToAMissingScreenGoesNowhere) {
     EXPECT_EQ(view.back.does, BackKey::Does::Nothing);
 }
 
+TEST(WindowScreenView, OnlyAControlThatAHoldOpensIsMarkedHold) {
+    const content::ReadResult read = content::read_content(R"({"start": "ltr_00", "screens": {
+        "ltr_00": [{"name": "held", "components": [{"class": "Loader_ltr_01", "onLongClick": ["Loader_ltr_01.Load_ltr_01"]}]},
+                   {"name": "tapped", "components": [{"class": "Loader_ltr_02"}], "activate": ["Loader_ltr_02.Load_ltr_02"]},
+                   {"name": "both", "components": [{"class": "Loader_ltr_03", "onLongClick": ["Loader_ltr_03.Load_ltr_03"]}],
+                    "activate": ["Loader_ltr_03.Load_ltr_03"]},
+                   {"name": "empty", "components": [{"class": "Loader_ltr_05", "onLongClick": []}]},
+                   {"name": "idle", "components": [{"class": "Loader_ltr_06"}]}],
+        "ltr_01": [], "ltr_02": [], "ltr_03": [], "ltr_05": [], "ltr_06": []}})");
+    ASSERT_TRUE(read.content);
+    TestWindow window("ltr_00", *read.content);
+    const ScreenView view = make_screen_view(window.stage, window.host);
+    // A hold that calls nothing gets no button: pressed, it would do nothing.
+    ASSERT_EQ(button_names(view), (Names{"held", "tapped", "both"}));
+    const struct Row {
+        const char* name;
+        bool hold;
+    } rows[] = {{"held", true}, {"tapped", false}, {"both", true}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        EXPECT_EQ(view.buttons[i].hold, rows[i].hold);
+        // A button not marked hold fills no bar while pressed, since the hold leads nowhere.
+        window.host.press(view.buttons[i].object);
+        window.host.run_frame(0.1F);
+        EXPECT_EQ(hold_progress(window.host, view.buttons[i]).held, rows[i].hold);
+        window.host.release(view.buttons[i].object);
+        window.host.run_frame(0.1F);
+    }
+}
+
 } // namespace
 } // namespace app::window
