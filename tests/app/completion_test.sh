@@ -40,6 +40,8 @@ expect "list show play" "$screens" help ""
 expect "--section --level --family --help" "$screens" list --
 expect "ltr lts side" "$screens" list --section ""
 expect "tap hold" "$screens" list --family = ""
+expect "1 2 3 4" "$screens" list --level ""
+offered 0 || offered 5 && { echo "FAIL: [list --level] offers levels that no screen has: ${COMPREPLY[*]}"; failures=$((failures + 1)); }
 expect "--content --start --dt --help" "$screens" play --
 expect "ltr_00 ltr_01" "$screens" play --start ltr_0
 expect "lts_bas" "$screens" show lts_b

@@ -12,6 +12,13 @@ _screens_commands() {
     "$1" --help 2>/dev/null | awk '/^(Subcommands|Commands):/ {on = 1; next} on && /^  [a-z]/ {print $1}'
 }
 
+# The levels that `list --level` takes, as its help gives them ("from 1 to 4").
+_screens_levels() {
+    local from to
+    read -r from to < <("$1" list --help 2>/dev/null | sed -nE 's/.*--level .* from ([0-9]+) to ([0-9]+).*/\1 \2/p')
+    [[ -n $from && -n $to ]] && seq "$from" "$to"
+}
+
 # The screen names of the catalogue, through the screens program next to the one completed.
 _screens_names() {
     local program=$1 screens
@@ -54,7 +61,7 @@ _screens() {
     case $prev in
     --section) COMPREPLY=($(compgen -W "ltr lts side" -- "$cur")); return ;;
     --family) COMPREPLY=($(compgen -W "tap hold" -- "$cur")); return ;;
-    --level) COMPREPLY=($(compgen -W "0 1 2 3 4 5 6 7 8 9" -- "$cur")); return ;;
+    --level) COMPREPLY=($(compgen -W "$(_screens_levels "$program")" -- "$cur")); return ;;
     --start | --from) COMPREPLY=($(compgen -W "$(_screens_names "$program")" -- "$cur")); return ;;
     --content) _screens_files "$cur"; return ;;
     --dt | --depth) return ;;
