@@ -76,7 +76,7 @@ TEST(WindowOutput, WhatIsWrongBeforeAWindowOpensExitsAsScreensDoes) {
         // A screen that is not there exits 1, as `screens show` and `screens play --start` do.
         {{"--start", "nope"}, Outcome::NotThere, "screens-app: --start: the content has no screen 'nope'\n"},
         {{"--scale", "9"}, Outcome::BadUsage, "screens-app: --scale must be a number from 0.5 to 4"},
-        {{"--content", "/nonexistent/content.json"}, Outcome::BadContent, "screens-app: cannot read the content file"},
+        {{"--content", "/nonexistent/content.json"}, Outcome::BadContent, "/nonexistent/content.json: error: cannot open"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.said);
