@@ -16,8 +16,8 @@
 #include "app/cli/content_commands.hpp"
 #include "app/cli/play_command.hpp"
 #include "app/common/options.hpp"
-#include "content/suggest.hpp"
 #include "app/version.hpp"
+#include "content/suggest.hpp"
 
 namespace app::cli {
 namespace {
