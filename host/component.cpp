@@ -1,6 +1,7 @@
-// The memory of components: a pool per thread, by size, that the next screen's components reuse.
+// The memory of components: a pool per thread, by size, in slabs, that the next screen's components reuse.
 #include "host/component.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <new>
@@ -33,32 +34,62 @@ public:
     ComponentPool(const ComponentPool&) = delete;
     ComponentPool& operator=(const ComponentPool&) = delete;
     ~ComponentPool() {
-        for (Block*& head : free_) {
-            while (head != nullptr) ::operator delete(std::exchange(head, head->next));
-        }
+        // A component that outlives the thread's pool (one of a static runtime) keeps its slab.
+        if (taken_ != 0) return;
+        while (slabs_ != nullptr) ::operator delete(std::exchange(slabs_, slabs_->next), slab_alignment);
     }
 
     [[nodiscard]] static bool pooled(std::size_t size) noexcept { return pool_components && size <= largest; }
 
     void* take(std::size_t size) {
-        Block*& head = free_[class_of(size)];
-        if (head == nullptr) return ::operator new(rounded(size));
+        const std::size_t kind = class_of(size);
+        Block*& head = free_[kind];
+        if (head == nullptr) carve(kind);
+        ++taken_;
         return std::exchange(head, head->next);
     }
 
     void give(void* memory, std::size_t size) noexcept {
         Block*& head = free_[class_of(size)];
         head = ::new (memory) Block{head};
+        --taken_;
     }
 
 private:
     struct Block {
         Block* next;
     };
+    // Components of one size are made from slabs, one after the other, so that a screen's
+    // loaders lie side by side in memory: a frame of many held ones walks them in order.
+    // A slab starts on a cache line, so that a component of 64 bytes or a multiple of them
+    // keeps its first line to itself (a hold loader's state is in its first).
+    static constexpr std::align_val_t slab_alignment{64};
+    struct alignas(64) Slab {
+        Slab* next;
+    };
+    static constexpr std::size_t first_slab = 16;  // blocks
+    static constexpr std::size_t widest_slab = 1024;
+
     static std::size_t class_of(std::size_t size) noexcept { return (size + granule - 1) / granule; }
-    static std::size_t rounded(std::size_t size) noexcept { return class_of(size) * granule; }
+
+    // A new slab for that size class, its blocks on the free list in address order. Each slab
+    // is twice the last of its class, up to widest_slab blocks.
+    void carve(std::size_t kind) {
+        const std::size_t block = kind * granule;
+        std::size_t& blocks = slab_blocks_[kind];
+        blocks = blocks == 0 ? first_slab : std::min(blocks * 2, widest_slab);
+        auto* slab = static_cast<Slab*>(::operator new(sizeof(Slab) + blocks * block, slab_alignment));
+        slab->next = slabs_;
+        slabs_ = slab;
+        auto* first = reinterpret_cast<std::byte*>(slab + 1);
+        Block*& head = free_[kind];
+        for (std::size_t i = blocks; i-- > 0;) head = ::new (first + i * block) Block{head};
+    }
 
     std::array<Block*, largest / granule + 1> free_{};
+    std::array<std::size_t, largest / granule + 1> slab_blocks_{};
+    Slab* slabs_ = nullptr;
+    std::size_t taken_ = 0;
 };
 
 ComponentPool& component_pool() {

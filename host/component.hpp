@@ -23,6 +23,12 @@ struct PointerData {
 /// cost nothing from frame to frame.
 enum class Stepping : unsigned char { None, EveryFrame };
 
+class Component;
+
+/// Steps a run of components of one class, in step order (see Component::batch_step): the
+/// number stepped, which is `count` unless the step of the one after them would call out.
+using BatchStep = std::size_t (*)(Component* const* components, std::size_t count) noexcept;
+
 /// The plain component base. The host owns every component; a component reaches its
 /// host, and the object that carries it, through this base only.
 class Component {
@@ -61,6 +67,14 @@ public:
     /// lives in the component (read after each pointer notification, reset and step;
     /// changed anywhere else, call Runtime::wake) or is the host's key_release_gate().
     [[nodiscard]] virtual const bool* step_gate() const noexcept { return nullptr; }
+    /// A function that steps many components of this class at once, so that a frame of many
+    /// held loaders costs a loop of the class's own instead of a call a component. Given
+    /// components that are live and in step order, it does to each exactly what its step()
+    /// would, one after the other, and stops before the first whose step would call out of
+    /// the component (its listeners, a request, anything of the host's but frame_time()),
+    /// returning how many it stepped; the host then calls that one's step() itself and goes
+    /// on. nullptr (the default): one step() a component. Asked when the step list is made.
+    [[nodiscard]] virtual BatchStep batch_step() const noexcept { return nullptr; }
 
     /// The runtime that owns this component.
     [[nodiscard]] Runtime& host() const noexcept { return *host_; }

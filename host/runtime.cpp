@@ -152,6 +152,7 @@ void Runtime::destroy_tree(std::unique_ptr<Object>&& owner, Object& object) {
         component->alive_ = false;
         --live_components_;
     }
+    if (stepping_) destroyed_in_steps_ = true;
     ObjectSlot& slot = objects_[object.id_.handle.index];
     ++slot.generation;
     free_objects_.push_back(object.id_.handle.index);
@@ -362,6 +363,8 @@ void Runtime::rebuild_step_list() {
     steppers_.clear();
     active_.clear();
     on_key_.clear();
+    runs_dirty_ = true;
+    active_sorted_ = true;
     for (const Object* root = kept_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
     for (const Object* root = screen_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
     steppers_dirty_ = false;
@@ -378,7 +381,7 @@ void Runtime::collect_steppers(const Object& object) {
         const auto place = static_cast<std::uint32_t>(steppers_.size());
         const bool on_key = gate == &key_was_released_;
         const bool active = !on_key && *gate;
-        steppers_.push_back({component.get(), gate, on_key, active});
+        steppers_.push_back({component.get(), gate, component->batch_step(), on_key, active});
         components_[component->id_.handle.index].step = place;
         if (on_key) {
             on_key_.push_back(place);
@@ -395,14 +398,45 @@ void Runtime::wake(const Component& component) {
     if (place == no_step) return; // not listed yet: the step list, when made, reads its gate
     Stepper& stepper = steppers_[place];
     if (stepper.on_key) return;
-    if (stepper.active || !*stepper.gate) return;
+    if (stepper.active) {
+        // A batch step reads no gate of the host's: that it went down is noted here instead.
+        if (!*stepper.gate) retire_ = true;
+        return;
+    }
+    if (!*stepper.gate) return;
     stepper.active = true;
+    runs_dirty_ = true;
+    if (!stepping_) {
+        // Outside the steps the list is sorted once, before they begin: a press costs the same
+        // however many are held.
+        if (!active_.empty() && active_.back().place > place) active_sorted_ = false;
+        active_.push_back(active_entry(place));
+        return;
+    }
     const auto at = std::lower_bound(active_.begin(), active_.end(), place,
                                      [](const Active& entry, std::uint32_t p) { return entry.place < p; });
     // Behind the component that is stepping: its turn in this frame is over, as it was when
     // every gate was read at its turn; the place the frame has reached moves up by one.
-    if (stepping_ && place < current_) ++cursor_;
+    if (place < current_) ++cursor_;
     active_.insert(at, active_entry(place));
+}
+
+void Runtime::make_runs() {
+    if (!active_sorted_) {
+        std::sort(active_.begin(), active_.end(), [](const Active& a, const Active& b) { return a.place < b.place; });
+        active_sorted_ = true;
+    }
+    active_components_.resize(active_.size());
+    BatchStep next = nullptr;
+    std::uint32_t run = 0;
+    for (std::size_t i = active_.size(); i-- > 0;) {
+        const Stepper& stepper = steppers_[active_[i].place];
+        active_components_[i] = stepper.component;
+        run = stepper.batch != nullptr && stepper.batch == next ? run + 1 : 1;
+        active_[i].run = run;
+        next = stepper.batch;
+    }
+    runs_dirty_ = false;
 }
 
 bool Runtime::visit(std::uint32_t place, std::size_t& cursor) {
@@ -421,28 +455,13 @@ void Runtime::step_at(std::uint32_t place, std::size_t& cursor) {
 }
 
 void Runtime::step_components() {
+    if (runs_dirty_ || !active_sorted_) make_runs();
     stepping_ = true;
+    destroyed_in_steps_ = false;
     // An idle component costs nothing: it is in neither list. A component destroyed during the
     // frame is still in memory until the frame's operation ends, gate and all.
     if (!key_was_released_ || on_key_.empty()) {
-        // visit(), written out: this loop is what a frame of many holds costs. The list is read
-        // through locals, which only a step (that may wake others into it) makes stale.
-        const Active* entries = active_.data();
-        std::size_t count = active_.size();
-        bool retire = false;
-        for (std::size_t i = 0; i < count; ++i) {
-            const Active& entry = entries[i];
-            if (!*entry.gate) {
-                retire = true;
-                continue;
-            }
-            const std::uint32_t place = entry.place;
-            if (!steppers_[place].component->alive_) continue;
-            step_at(place, i);
-            entries = active_.data();
-            count = active_.size();
-        }
-        retire_ = retire_ || retire;
+        step_active();
     } else {
         // The two lists merged, in step order; `i` is the next place in active_.
         std::size_t key = 0;
@@ -463,6 +482,36 @@ void Runtime::step_components() {
     stepping_ = false;
 }
 
+// The active components alone, in step order: this loop is what a frame of many holds costs.
+// A run of one batch class is stepped by its class's own loop, up to the one whose step calls
+// out, which steps alone as every other component does.
+void Runtime::step_active() {
+    for (std::size_t i = 0; i < active_.size(); ++i) {
+        if (!destroyed_in_steps_) {
+            const Active& head = active_[i];
+            if (head.run > 1) {
+                const std::size_t stepped = steppers_[head.place].batch(active_components_.data() + i, head.run);
+                i += stepped;
+                if (stepped == head.run) {
+                    --i;
+                    continue;
+                }
+            }
+        }
+        const Active& entry = active_[i];
+        if (!*entry.gate) {
+            retire_ = true;
+            continue;
+        }
+        const Stepper& stepper = steppers_[entry.place];
+        if (!stepper.component->alive_) continue;
+        step_at(entry.place, i);
+        // A step that woke others changed active_; one that ended its own work is left out after.
+        if (runs_dirty_) make_runs();
+        if (!*stepper.gate) retire_ = true;
+    }
+}
+
 void Runtime::retire_idle() noexcept {
     if (!retire_) return;
     retire_ = false;
@@ -473,6 +522,7 @@ void Runtime::retire_idle() noexcept {
         return true;
     };
     active_.erase(std::remove_if(active_.begin(), active_.end(), idle), active_.end());
+    runs_dirty_ = true;
 }
 
 void Runtime::run_frame(float frame_time) {

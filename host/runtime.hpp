@@ -291,6 +291,8 @@ private:
     void rebuild_step_list();
     void collect_steppers(const Object& object);
     void step_components();
+    void step_active();
+    void make_runs();
     /// One visit of the frame to the component at that place of the step list: false when its
     /// gate is down. `cursor`, the place reached in active_, moves if a step wakes one behind it.
     bool visit(std::uint32_t place, std::size_t& cursor);
@@ -317,24 +319,33 @@ private:
     // The step list holds every component that steps, in step order; a frame visits only
     // those with work: the active ones (ungated, or gate up), and in a frame in which a key
     // was released the ones gated by that. Both are lists of places in the step list, in
-    // ascending order, so that components acting in one frame act in step order.
+    // ascending order when the steps begin, so that components acting in one frame act in
+    // step order.
     struct Stepper {
         Component* component;
         const bool* gate;    // see Component::step_gate; never null
+        BatchStep batch;     // see Component::batch_step
         bool on_key;         // gated by key_release_gate(): visited in key frames only
         bool active;         // listed in active_
     };
     std::vector<Stepper> steppers_;
-    // An active component's gate, copied beside its place: the loop over many held loaders
-    // reads this list and the loaders' own flags, nothing else.
+    // An active component's gate, copied beside its place, and the length of the run of
+    // active components of one batch class that starts with it (1 when it steps alone).
     struct Active {
         const bool* gate;
         std::uint32_t place;
+        std::uint32_t run;
     };
     [[nodiscard]] Active active_entry(std::uint32_t place) const noexcept {
-        return Active{steppers_[place].gate, place};
+        return Active{steppers_[place].gate, place, 1};
     }
     std::vector<Active> active_;
+    // The components of active_, place by place: a batch step reads them and the components'
+    // own fields, nothing else. Made again with the runs whenever active_ changed.
+    std::vector<Component*> active_components_;
+    bool runs_dirty_ = true;
+    bool active_sorted_ = true;        // a press outside the steps appends; the steps sort first
+    bool destroyed_in_steps_ = false;  // then the rest of the frame's steps test each component's life
     std::vector<std::uint32_t> on_key_;
     bool steppers_dirty_ = true;
     bool stepping_ = false;

@@ -1,6 +1,7 @@
 // What every tap loader, hold loader and back handler does, written once for each family.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <type_traits>
 
@@ -46,7 +47,8 @@ public:
     void on_pointer_up(const host::PointerData& /*pointer*/) override { clear(); }
     void on_reset() override { clear(); }
 
-    void step() override {
+    // Final, so that step_held() is what the step of every loader of the class does.
+    void step() final {
         if (!pointerDown) return;
         pointerDownTimer += this->host().frame_time();
         if (pointerDownTimer < requiredHoldTime) return;
@@ -58,6 +60,23 @@ public:
     [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
     /// Not held, the step does nothing.
     [[nodiscard]] const bool* step_gate() const noexcept override { return &pointerDown; }
+    [[nodiscard]] host::BatchStep batch_step() const noexcept override { return &step_held; }
+
+    /// The steps of a run of this class's loaders: each held one adds the frame time to its own
+    /// timer, in single precision, as step() does; it stops before the first whose sum reaches
+    /// the threshold, whose own step() then adds the same sum and fires.
+    static std::size_t step_held(host::Component* const* loaders, std::size_t count) noexcept {
+        if (count == 0) return 0;
+        const float frame_time = loaders[0]->host().frame_time();
+        for (std::size_t i = 0; i < count; ++i) {
+            HoldLoader& loader = *static_cast<HoldLoader*>(loaders[i]);
+            if (!loader.pointerDown) continue;
+            const float sum = loader.pointerDownTimer + frame_time;
+            if (!(sum < loader.requiredHoldTime)) return i;
+            loader.pointerDownTimer = sum;
+        }
+        return count;
+    }
 
     /// Whether a pointer holds the control.
     [[nodiscard]] bool held() const noexcept { return pointerDown; }
