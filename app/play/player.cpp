@@ -1,7 +1,6 @@
 // Running script commands frame by frame and printing the trace.
 #include "app/play/player.hpp"
 
-#include <algorithm>
 #include <ostream>
 
 #include "content/escape.hpp"
@@ -71,7 +70,7 @@ void Player::print_controls() {
 }
 
 std::optional<PlayError> Player::release(const Command& command) {
-    const auto pressed = std::find(pressed_.begin(), pressed_.end(), command.name);
+    const auto pressed = pressed_.find(command.name);
     const bool was_pressed = pressed != pressed_.end();
     if (was_pressed) pressed_.erase(pressed);
     if (const std::optional<content::Control> found = control(command.name)) {
@@ -117,8 +116,7 @@ std::optional<PlayError> Player::act_on(const Command& command) {
         runtime_.activate(object);
         return std::nullopt;
     }
-    if (std::find(pressed_.begin(), pressed_.end(), command.name) == pressed_.end())
-        pressed_.push_back(command.name);
+    pressed_.insert(command.name);
     if (command.kind == CommandKind::Press) return std::nullopt;
     run_frames(command.frames);
     if (quit() || stopped()) return std::nullopt;

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "app/play/script.hpp"
@@ -93,7 +94,13 @@ private:
     content::Stage stage_;
     host::Runtime runtime_; // after the stage: it is destroyed first
     float frame_time_;
-    std::vector<std::string> pressed_; // controls pressed and not yet released, by name
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+    };
+    // Controls pressed and not yet released, by name: a press or a release costs the same
+    // however many are held.
+    std::unordered_set<std::string, NameHash, std::equal_to<>> pressed_;
     const volatile std::sig_atomic_t* stop_flag_ = nullptr;
     bool interrupted_ = false;
 };
