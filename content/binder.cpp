@@ -13,7 +13,7 @@
 namespace content {
 
 const host::ClassRegistry& class_registry() {
-    static const host::ClassRegistry registry{navigation::class_table(), links::class_table()};
+    static const host::ClassRegistry registry{navigation::registry_table(), links::class_table()};
     return registry;
 }
 

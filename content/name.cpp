@@ -4,27 +4,12 @@
 #include <limits>
 #include <ostream>
 #include <stdexcept>
-#include <unordered_set>
 #include <utility>
 
 #include "content/binder.hpp"
 
 namespace content {
 namespace {
-
-// Every class and operation name of the registry. Its rows are constant tables, so their
-// text outlives every name that views it.
-const std::unordered_set<std::string_view>& registry_names() {
-    static const std::unordered_set<std::string_view> names = [] {
-        std::unordered_set<std::string_view> all;
-        for (const host::ClassInfo* cls : class_registry().classes()) {
-            all.insert(cls->name);
-            for (const host::Operation& operation : cls->operations) all.insert(operation.name);
-        }
-        return all;
-    }();
-    return names;
-}
 
 char* copy_of(std::string_view text) {
     char* copy = new char[text.size() + 1];
@@ -39,9 +24,9 @@ Name::Name(std::string_view text) {
     if (text.empty()) return;
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("a name longer than 4 GiB");
     size_ = static_cast<std::uint32_t>(text.size());
-    const auto& known = registry_names();
-    if (const auto found = known.find(text); found != known.end()) {
-        data_ = found->data();
+    // The registry's rows are constant tables, so their text outlives every name that views it.
+    if (const std::string_view known = class_registry().find_text(text); !known.empty()) {
+        data_ = known.data();
     } else {
         data_ = copy_of(text);
         owned_ = true;

@@ -1,4 +1,4 @@
-// The class registry: every class by name, in a hash table, and the classes sorted by name.
+// The class registry: every class by name, through the lookups of the libraries' own tables.
 #include "host/class_registry.hpp"
 
 #include <algorithm>
@@ -14,22 +14,61 @@ const Operation* ClassInfo::find_operation(std::string_view operation) const noe
     return nullptr;
 }
 
-ClassRegistry::ClassRegistry(std::initializer_list<std::span<const ClassInfo>> tables) {
-    for (auto table : tables) {
-        for (const ClassInfo& cls : table) sorted_.push_back(&cls);
+namespace {
+
+const ClassInfo* find_in(const ClassTable& table, std::string_view name) noexcept {
+    if (table.find != nullptr) return table.find(name);
+    for (const ClassInfo& cls : table.rows) {
+        if (cls.name == name) return &cls;
     }
-    std::sort(sorted_.begin(), sorted_.end(),
-              [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
-    const auto same = std::adjacent_find(sorted_.begin(), sorted_.end(),
-                                         [](auto* a, auto* b) { return a->name == b->name; });
-    detail::expect(same == sorted_.end(), "ClassRegistry: two classes share one name");
-    by_name_.reserve(sorted_.size());
-    for (const ClassInfo* cls : sorted_) by_name_.emplace(cls->name, cls);
+    return nullptr;
+}
+
+std::string_view text_in(const ClassTable& table, std::string_view name) noexcept {
+    if (table.find_text != nullptr) return table.find_text(name);
+    for (const ClassInfo& cls : table.rows) {
+        if (cls.name == name) return cls.name;
+        if (const Operation* op = cls.find_operation(name)) return op->name;
+    }
+    return {};
+}
+
+} // namespace
+
+ClassRegistry::ClassRegistry(std::initializer_list<ClassTable> tables) {
+    detail::expect(tables.size() <= most_tables, "ClassRegistry: more tables than it has room for");
+    for (const ClassTable& table : tables) {
+        // Each table's own names are unique (its library proves it); against the tables before it,
+        // each of its classes is looked up there.
+        for (const ClassInfo& cls : table.rows) {
+            detail::expect(find(cls.name) == nullptr, "ClassRegistry: two classes share one name");
+        }
+        tables_[count_++] = table;
+    }
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const noexcept {
-    const auto it = by_name_.find(name);
-    return it == by_name_.end() ? nullptr : it->second;
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (const ClassInfo* cls = find_in(tables_[i], name)) return cls;
+    }
+    return nullptr;
+}
+
+std::string_view ClassRegistry::find_text(std::string_view name) const noexcept {
+    for (std::size_t i = 0; i < count_; ++i) {
+        if (const std::string_view text = text_in(tables_[i], name); !text.empty()) return text;
+    }
+    return {};
+}
+
+std::span<const ClassInfo* const> ClassRegistry::classes() const {
+    std::call_once(sorted_once_, [this] {
+        for (std::size_t i = 0; i < count_; ++i) {
+            for (const ClassInfo& cls : tables_[i].rows) sorted_.push_back(&cls);
+        }
+        std::sort(sorted_.begin(), sorted_.end(), [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
+    });
+    return sorted_;
 }
 
 Found<ClassInfo> ClassRegistry::lookup(std::string_view name) const {

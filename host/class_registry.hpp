@@ -1,13 +1,15 @@
 // The registry of component classes and their public operations, by name as text.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 #include "host/component.hpp"
@@ -130,10 +132,29 @@ struct Found {
     explicit operator bool() const noexcept { return value != nullptr; }
 };
 
-/// All classes that content may name. Built once from the tables of the libraries.
+/// One library's classes: its rows, and the lookups by name that its compiler made, where it
+/// has them (without, its rows are searched in turn, which suits a handful).
+struct ClassTable {
+    std::span<const ClassInfo> rows;
+    /// The row of that class name, or nullptr.
+    const ClassInfo* (*find)(std::string_view name) noexcept = nullptr;
+    /// The rows' own text of a class or operation name, or an empty view.
+    std::string_view (*find_text)(std::string_view name) noexcept = nullptr;
+
+    constexpr ClassTable() noexcept = default;
+    /// A table without lookups of its own: its rows are searched in turn.
+    constexpr ClassTable(std::span<const ClassInfo> table) noexcept : rows(table) {}
+    constexpr ClassTable(std::span<const ClassInfo> table, const ClassInfo* (*by_name)(std::string_view) noexcept,
+                         std::string_view (*text_of)(std::string_view) noexcept) noexcept
+        : rows(table), find(by_name), find_text(text_of) {}
+};
+
+/// All classes that content may name, over the tables of the libraries. Nothing is built when it
+/// is made: each table brings its own lookup, made at compile time.
 class ClassRegistry {
 public:
-    ClassRegistry(std::initializer_list<std::span<const ClassInfo>> tables);
+    /// No class name may be in two tables.
+    ClassRegistry(std::initializer_list<ClassTable> tables);
 
     /// The class of that exact name, or nullptr.
     [[nodiscard]] const ClassInfo* find(std::string_view name) const noexcept;
@@ -142,12 +163,19 @@ public:
     /// The operation of a class, or an error that names both.
     [[nodiscard]] static Found<Operation> lookup_operation(const ClassInfo& cls,
                                                            std::string_view operation);
-    [[nodiscard]] std::span<const ClassInfo* const> classes() const noexcept { return sorted_; }
+    /// The registry's own text of a class or operation name (constant, it outlives everything),
+    /// or an empty view when no class or operation has that name.
+    [[nodiscard]] std::string_view find_text(std::string_view name) const noexcept;
+    /// Every class, sorted by name; made when first asked for (listings and suggestions, not
+    /// what a run needs).
+    [[nodiscard]] std::span<const ClassInfo* const> classes() const;
 
 private:
-    std::vector<const ClassInfo*> sorted_;
-    // Content names a class for every component it makes: a hash, not a search of 1130 names.
-    std::unordered_map<std::string_view, const ClassInfo*> by_name_;
+    static constexpr std::size_t most_tables = 4;
+    std::array<ClassTable, most_tables> tables_{};
+    std::size_t count_ = 0;
+    mutable std::once_flag sorted_once_;
+    mutable std::vector<const ClassInfo*> sorted_;
 };
 
 } // namespace host

@@ -96,9 +96,49 @@ constexpr bool roles_complete() noexcept {
 static_assert(roles_complete(), "a navigation class lacks its role, or its role does not fit the class");
 #endif
 
+constexpr std::string_view loader_prefix = "Loader_";
+constexpr std::string_view operation_prefix = "Load_";
+constexpr std::string_view back_prefix = "Back_to_";
+
+// A class name is its role word and a screen's name: the screen is found by the catalogue's
+// hash, and the row by the screen.
+const host::ClassInfo* find_class(std::string_view name) noexcept {
+    if (name.starts_with(loader_prefix)) {
+        const ScreenEntry* screen = lookup(name.substr(loader_prefix.size()));
+        return screen != nullptr ? &loader_class(screen->id) : nullptr;
+    }
+    if (name.starts_with(back_prefix)) {
+        const ScreenEntry* screen = lookup(name.substr(back_prefix.size()));
+        return screen != nullptr && screen->back_target ? &back_handler_class(screen->id) : nullptr;
+    }
+    return name == rows[std::size(rows) - 1].name ? &rows[std::size(rows) - 1] : nullptr;
+}
+
+std::string_view find_text(std::string_view name) noexcept {
+    if (const host::ClassInfo* cls = find_class(name)) return cls->name;
+    if (!name.starts_with(operation_prefix)) return {};
+    const ScreenEntry* screen = lookup(name.substr(operation_prefix.size()));
+    return screen != nullptr ? loader_class(screen->id).operations.front().name : std::string_view{};
+}
+
+// Every row is found by its own name, and each loader's operation by its: what find_class and
+// find_text rely on.
+constexpr bool prefixes_fit() noexcept {
+    for (const ScreenEntry& e : all_screens()) {
+        if (e.loader_class.substr(0, loader_prefix.size()) != loader_prefix) return false;
+        if (e.operation.substr(0, operation_prefix.size()) != operation_prefix) return false;
+        if (e.back_target && e.back_handler.substr(0, back_prefix.size()) != back_prefix) return false;
+    }
+    const std::string_view exit = rows[std::size(rows) - 1].name;
+    return !exit.starts_with(loader_prefix) && !exit.starts_with(back_prefix) && rows[std::size(rows) - 1].role == host::Role::Quit;
+}
+static_assert(prefixes_fit());
+
 } // namespace
 
 std::span<const host::ClassInfo> class_table() noexcept { return rows; }
+
+host::ClassTable registry_table() noexcept { return host::ClassTable{rows, &find_class, &find_text}; }
 
 const host::ClassInfo& loader_class(ScreenId screen) noexcept { return rows[index_of(screen)]; }
 

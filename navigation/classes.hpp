@@ -10,6 +10,9 @@ namespace navigation {
 
 /// 1011 loaders, 111 back handlers and Exit.
 [[nodiscard]] std::span<const host::ClassInfo> class_table() noexcept;
+/// The same rows for the class registry, with lookups by name through the catalogue's perfect
+/// hash: nothing to build at start.
+[[nodiscard]] host::ClassTable registry_table() noexcept;
 
 enum class ScreenId : std::uint16_t;
 

@@ -20,7 +20,7 @@ using host::Runtime;
 using navigation::ScreenEntry;
 
 const host::ClassRegistry& registry() {
-    static const host::ClassRegistry classes{navigation::class_table(), links::class_table()};
+    static const host::ClassRegistry classes{navigation::registry_table(), links::class_table()};
     return classes;
 }
 
@@ -34,6 +34,33 @@ TEST(Registry, HoldsEveryLoaderEveryBackHandlerExitAndTheFourLinkLoaders) {
     ASSERT_NE(exit, nullptr);
     EXPECT_TRUE(exit->operations.empty());
     EXPECT_EQ(exit->role, host::Role::Quit);
+}
+
+// The navigation table's own lookups, through the catalogue's hash, find every row and every
+// operation by its name, as the rows' own text, and nothing else.
+TEST(Registry, NavigationLookupsFindEveryRowAndOperationAndNoNearMiss) {
+    const host::ClassTable table = navigation::registry_table();
+    ASSERT_NE(table.find, nullptr);
+    ASSERT_NE(table.find_text, nullptr);
+    for (const ClassInfo& cls : table.rows) {
+        SCOPED_TRACE(std::string(cls.name));
+        EXPECT_EQ(table.find(cls.name), &cls);
+        EXPECT_EQ(table.find_text(cls.name).data(), cls.name.data());
+        for (const host::Operation& op : cls.operations) {
+            EXPECT_EQ(table.find_text(op.name).data(), op.name.data());
+            EXPECT_EQ(table.find(op.name), nullptr);
+        }
+    }
+    const char* const misses[] = {"", "Loader_", "Loader_ltr", "Loader_ltr_01_", "Back_to_", "Back_to_ltr_01_00_00",
+                                  "Back_to_main_menux", "Exit_", "exit", "Load_", "Load_ltr", "Loader_email",
+                                  "loader_ltr_01", "Load_Exit", "Back_to_ltr_01 "};
+    for (const char* miss : misses) {
+        SCOPED_TRACE(miss);
+        EXPECT_EQ(table.find(miss), nullptr);
+        EXPECT_TRUE(table.find_text(miss).empty());
+    }
+    // And the registry that content binds through is made of it.
+    EXPECT_EQ(registry().find("Loader_ltr_01"), table.find("Loader_ltr_01"));
 }
 
 TEST(Registry, EachLinkLoaderSaysWhichLinkItHandsOverAndItsOperationDoesThat) {
