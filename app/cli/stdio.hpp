@@ -34,7 +34,7 @@ private:
 
     int fd_;
     int error_ = 0;
-    std::array<char, 64 * 1024> buffer_{};
+    std::array<char, 64 * 1024> buffer_; // not zeroed: a page is touched only once it is used
 };
 
 /// An input stream buffer over a file descriptor. A failed read throws from underflow, which
@@ -52,7 +52,7 @@ protected:
 private:
     int fd_;
     int error_ = 0;
-    std::array<char, 64 * 1024> buffer_{};
+    std::array<char, 64 * 1024> buffer_; // not zeroed: a page is touched only once it is used
 };
 
 /// Standard input and output of the process, checked. Descriptors 0, 1 and 2 that were closed
