@@ -1,7 +1,10 @@
 // The built-in content, made from the catalogue.
 #include "content/default_content.hpp"
 
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "content/binder.hpp"
@@ -44,23 +47,53 @@ constexpr LinkControl link_controls[] = {
 #include "links/links.def"
 };
 
-// Each screen's child screens, by id: no text is compared while the screens are made.
-const std::vector<std::vector<const navigation::ScreenEntry*>>& child_screens() {
-    static const auto& children = *[] {
-        auto* made = new std::vector<std::vector<const navigation::ScreenEntry*>>(navigation::screen_count);
-        for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
-            if (const std::string_view parent = default_parent(entry.name); !parent.empty()) {
-                (*made)[static_cast<std::size_t>(navigation::lookup(parent)->id)].push_back(&entry);
-            }
-        }
-        return made;
-    }();
-    return children;
+constexpr std::string_view parent_of(std::string_view screen) noexcept {
+    if (screen == default_start) return {};
+    for (std::string_view prefix = navigation::prefix_of(screen); !prefix.empty();
+         prefix = navigation::prefix_of(prefix)) {
+        if (const navigation::ScreenEntry* entry = navigation::lookup(prefix)) return entry->name;
+    }
+    if (screen.starts_with("ltr_") && screen != first_ltr) return first_ltr;
+    return default_start;
+}
+
+// Each screen's child screens, by id, in catalogue order (which is ascending): the children of
+// screen i are children[first[i]] up to children[first[i + 1]]. Made by the compiler, so that
+// no text is compared, and nothing is made, at start.
+struct ChildTable {
+    std::array<std::uint16_t, navigation::screen_count + 1> first{};
+    std::array<std::uint16_t, navigation::screen_count> children{};
+};
+
+constexpr ChildTable child_table = [] {
+    ChildTable table;
+    std::array<std::uint16_t, navigation::screen_count> parents{};
+    std::array<std::uint16_t, navigation::screen_count + 1> next{};
+    const auto index = [](const navigation::ScreenEntry& e) { return static_cast<std::uint16_t>(e.id); };
+    for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
+        const std::string_view parent = parent_of(entry.name);
+        parents[index(entry)] = parent.empty() ? navigation::screen_count : index(*navigation::lookup(parent));
+        if (!parent.empty()) ++table.first[parents[index(entry)] + 1U];
+    }
+    for (std::size_t i = 0; i < navigation::screen_count; ++i) table.first[i + 1] += table.first[i];
+    next = table.first;
+    for (const navigation::ScreenEntry& entry : navigation::all_screens()) {
+        const std::uint16_t parent = parents[index(entry)];
+        if (parent != navigation::screen_count) table.children[next[parent]++] = index(entry);
+    }
+    return table;
+}();
+static_assert(child_table.first[navigation::screen_count] == navigation::screen_count - 1,
+              "every screen but the start screen has a parent");
+
+std::span<const std::uint16_t> child_screens(const navigation::ScreenEntry& entry) noexcept {
+    const auto i = static_cast<std::size_t>(entry.id);
+    return std::span(child_table.children).subspan(child_table.first[i], child_table.first[i + 1] - child_table.first[i]);
 }
 
 // One screen, not yet bound.
 ScreenSpec make_screen(const navigation::ScreenEntry& entry) {
-    const auto& own_children = child_screens()[static_cast<std::size_t>(entry.id)];
+    const std::span<const std::uint16_t> own_children = child_screens(entry);
     ScreenSpec screen;
     std::vector<ObjectSpec>& objects = screen.objects;
     objects.reserve(own_children.size() + 3);
@@ -73,9 +106,10 @@ ScreenSpec make_screen(const navigation::ScreenEntry& entry) {
         objects.push_back(handler("back", std::string(target->back_handler)));
     }
     // The catalogue is ascending, so the children are too.
-    for (const navigation::ScreenEntry* child : own_children) {
-        objects.push_back(control(std::string(child->name), std::string(child->loader_class),
-                                  std::string(child->operation), child->family == navigation::LoaderFamily::hold));
+    for (const std::uint16_t id : own_children) {
+        const navigation::ScreenEntry& child = navigation::all_screens()[id];
+        objects.push_back(control(std::string(child.name), std::string(child.loader_class),
+                                  std::string(child.operation), child.family == navigation::LoaderFamily::hold));
     }
     for (const LinkControl& link : link_controls) {
         if (link.screen != entry.name) continue;
@@ -99,15 +133,7 @@ Content make_default_content() {
 
 } // namespace
 
-std::string_view default_parent(std::string_view screen) noexcept {
-    if (screen == default_start) return {};
-    for (std::string_view prefix = navigation::prefix_of(screen); !prefix.empty();
-         prefix = navigation::prefix_of(prefix)) {
-        if (const navigation::ScreenEntry* entry = navigation::lookup(prefix)) return entry->name;
-    }
-    if (screen.starts_with("ltr_") && screen != first_ltr) return first_ltr;
-    return default_start;
-}
+std::string_view default_parent(std::string_view screen) noexcept { return parent_of(screen); }
 
 bool is_default_screen(std::string_view name) noexcept { return navigation::lookup(name) != nullptr; }
 
