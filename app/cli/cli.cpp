@@ -226,7 +226,13 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     app.get_formatter()->label("SUBCOMMAND", "COMMAND");
     Options options;
     std::vector<Outcome> all;
+    // A run that names its command first needs only that command's parser: the others' options
+    // are not made (most of the work of starting, for a short script). Anything else, help
+    // included, may need them all.
+    const Command* first = !args.empty() ? named_command(args.first(1)) : nullptr;
+    if (first != nullptr && first->name == "help") first = nullptr;
     for (const Command& command : commands()) {
+        if (first != nullptr && &command != first) continue;
         CLI::App* sub = app.add_subcommand(std::string(command.name), std::string(command.summary));
         sub->set_help_flag("-h,--help", "print this help and exit");
         sub->allow_extras();
@@ -243,6 +249,7 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     const Io io{in, out, err, process};
     auto selected = [&]() -> const Command* {
         for (const Command& command : commands()) {
+            if (first != nullptr && &command != first) continue; // not made
             if (app.got_subcommand(std::string(command.name))) return &command;
         }
         return nullptr;
