@@ -31,6 +31,52 @@ bench_wall_ms() {
   fi
 }
 
+# bench_interleaved_ms ROUNDS RUNS COMMAND_A -- COMMAND_B: the median wall times of A and of B
+# ("A B", in milliseconds) over ROUNDS rounds of RUNS runs of each, the two taking turns, so
+# that a busy spell of the machine falls on both; then the minimum of each ("A B"). hyperfine.
+bench_interleaved_ms() {
+  local rounds=$1 runs=$2 i json
+  shift 2
+  local a=() b=()
+  while (($#)) && [[ $1 != -- ]]; do a+=("$1"); shift; done
+  shift
+  b=("$@")
+  json=$(mktemp)
+  for ((i = 0; i < rounds; i++)); do
+    hyperfine -N --style none --warmup 1 --runs "$runs" --export-json "$json.$i" "${a[*]}" "${b[*]}" >/dev/null 2>&1 || {
+      rm -f "$json".*
+      return 1
+    }
+  done
+  python3 - "$json" "$rounds" <<'PY'
+import json, statistics, sys
+base, rounds = sys.argv[1], int(sys.argv[2])
+times = [[], []]
+for i in range(rounds):
+    with open(f"{base}.{i}") as f:
+        for side, result in enumerate(json.load(f)["results"]):
+            times[side] += result["times"]
+print(" ".join(f"{statistics.median(t) * 1000:.4f}" for t in times))
+print(" ".join(f"{min(t) * 1000:.4f}" for t in times))
+PY
+  rm -f "$json" "$json".*
+}
+
+# bench_faults RUNS COMMAND...: the median number of page faults of RUNS runs, the program's own
+# from its exec on (perf stat's software counter); without perf, /usr/bin/time's, which also
+# counts some 20 faults of its own child before the exec.
+bench_faults() {
+  local runs=$1 i
+  shift
+  for ((i = 0; i < runs; i++)); do
+    if command -v perf >/dev/null 2>&1 && perf stat -x, -e page-faults -o /dev/fd/3 "$@" 3>&1 >/dev/null 2>/dev/null |
+        awk -F, '$3 == "page-faults" { print $1; found = 1 } END { exit !found }'; then
+      continue
+    fi
+    /usr/bin/time -f '%R %F' -o /dev/fd/3 "$@" 3>&1 >/dev/null 2>/dev/null | awk '{ print $1 + $2 }' || return 1
+  done | bench_median
+}
+
 # bench_peak_kb RUNS COMMAND...: the median peak resident memory of RUNS runs, in KiB.
 bench_peak_kb() {
   local runs=$1 i

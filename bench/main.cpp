@@ -64,9 +64,17 @@ void print_summary(const bench::KeepingReporter& run, std::ostream& out) {
         goals.push_back({std::string("whole frame, ") + n + " idle controls as built in (ns)",
                          total(std::string("frame_idle_controls/") + n), Bound::AtMost, 30.0});
     }
+    // A held loader's step: what a frame of n held loaders costs beyond the same frame with none
+    // held, per loader. The whole frame per loader, which also spreads the frame's own cost over
+    // them, is beside it.
     for (const char* n : {"10", "100", "1000", "10000"}) {
-        goals.push_back({std::string("frame, ") + n + " held hold loaders (ns per held loader)",
-                         per_item(std::string("frame_held_hold_loaders/") + n), Bound::AtMost, 3.0});
+        const std::string held = std::string("frame_held_hold_loaders/") + n;
+        const std::string idle = std::string("frame_idle_hold_loaders/") + n;
+        std::optional<double> step;
+        if (const auto a = total(held), b = total(idle), items = run.counter(held, "items"); a && b && items)
+            step = (*a - *b) / *items;
+        goals.push_back({std::string("a held loader's step, ") + n + " held (ns)", step, Bound::AtMost, 1.0});
+        figures.push_back({std::string("whole frame / loaders, ") + n + " held hold loaders (ns)", per_item(held)});
     }
     for (const char* n : {"10", "10000"}) {
         figures.push_back({std::string("whole frame, one of ") + n + " hold loaders held (ns)",
@@ -84,10 +92,10 @@ void print_summary(const bench::KeepingReporter& run, std::ostream& out) {
     }
     // Controls of the catalogue's loaders in turn: a class of its own on every control.
     goals.push_back({"screen change, 1000 controls of distinct classes (us)",
-                     ratio(total("change_synthetic_screen/controls:1000"), 1000.0), Bound::AtMost, 60.0});
+                     ratio(total("change_synthetic_screen/controls:1000"), 1000.0), Bound::AtMost, 40.0});
     goals.push_back({"screen change growth, 1000 / 10 controls (x)",
                      ratio(total("change_synthetic_screen/controls:1000"), total("change_synthetic_screen/controls:10")),
-                     Bound::AtMost, 110.0});
+                     Bound::AtMost, 100.0});
     for (const char* n : {"1000", "10000", "100000"}) {
         figures.push_back({std::string("screen change, ") + n + " single-instance controls (ns per control)",
                            per_item(std::string("change_single_instance_screen/controls:") + n)});

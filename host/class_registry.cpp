@@ -39,9 +39,9 @@ ClassRegistry::ClassRegistry(std::initializer_list<ClassTable> tables) {
     detail::expect(tables.size() <= most_tables, "ClassRegistry: more tables than it has room for");
     for (const ClassTable& table : tables) {
         // Each table's own names are unique (its library proves it); against the tables before it,
-        // each of its classes is looked up there.
-        for (const ClassInfo& cls : table.rows) {
-            detail::expect(find(cls.name) == nullptr, "ClassRegistry: two classes share one name");
+        // each of its classes is looked up there (the first has none before it).
+        for (std::size_t i = 0; count_ > 0 && i < table.rows.size(); ++i) {
+            detail::expect(find(table.rows[i].name) == nullptr, "ClassRegistry: two classes share one name");
         }
         tables_[count_++] = table;
     }

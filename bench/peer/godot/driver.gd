@@ -5,8 +5,9 @@
 #                                K nodes, none, one or all of them held (never long enough)
 #   change_to / change_path (K)  one screen change a frame, 50 warm-up + 1000 measured
 # PEER_FORM: combined (one script that polls its hold and the back key every frame), split
-# (hold scripts and back scripts on separate nodes, polling), or idle (the engine's own way:
-# processing off until a press, the back key as an input event).
+# (hold scripts and back scripts on separate nodes, polling), idle (the engine's own way:
+# processing off until a press, the back key as an input event), or timer (as idle, but the
+# hold timed by a SceneTree timer started on press instead of the node's own processing).
 extends Node
 
 const WARM_UP_FRAMES := 500
@@ -44,7 +45,7 @@ func _ready():
 		held = "none"
 	if workload == "startup":
 		return
-	if not workload in ["frame", "change_to", "change_path"] or not form in ["combined", "split", "idle"] \
+	if not workload in ["frame", "change_to", "change_path"] or not form in ["combined", "split", "idle", "timer"] \
 			or not held in ["none", "one", "all"] or (form == "split" and held != "none"):
 		printerr("driver.gd: unknown workload '%s', form '%s' or held '%s'" % [workload, form, held])
 		get_tree().quit(2)
@@ -68,6 +69,8 @@ func make_screen(count, shape):
 	var scripts = [load("res://hold_and_back.gd")]
 	if shape == "idle":
 		scripts = [load("res://hold_and_back_idle.gd")]
+	elif shape == "timer":
+		scripts = [load("res://hold_and_back_timer.gd")]
 	elif shape == "split":
 		scripts = [load("res://hold.gd"), load("res://back.gd")]
 	for script in scripts:
