@@ -68,6 +68,7 @@ public:
     static std::size_t step_held(host::Component* const* loaders, std::size_t count) noexcept {
         if (count == 0) return 0;
         const float frame_time = loaders[0]->host().frame_time();
+#pragma GCC unroll 4
         for (std::size_t i = 0; i < count; ++i) {
             HoldLoader& loader = *static_cast<HoldLoader*>(loaders[i]);
             if (!loader.pointerDown) continue;
