@@ -23,21 +23,22 @@ std::string number(double value) {
 
 void print_goal_header(std::ostream& out) {
     char line[160];
-    std::snprintf(line, sizeof line, "%-58s %10s %12s %9s  %s\n", "goal", "measured", "limit", "headroom", "met");
+    std::snprintf(line, sizeof line, "%-58s %10s %9s %12s %9s  %s\n", "goal", "median", "fastest", "limit", "headroom", "met");
     out << line;
 }
 
-void print_goal(std::ostream& out, const Goal& goal) {
+void print_goal(std::ostream& out, const Goal& goal, std::optional<double> fastest_value) {
     const std::string limit = (goal.bound == Bound::AtMost ? "<= " : ">= ") + number(goal.limit);
     char line[200];
     if (!goal.value) {
-        std::snprintf(line, sizeof line, "%-58s %10s %12s %9s  %s\n", goal.what.c_str(), "-", limit.c_str(), "-",
+        std::snprintf(line, sizeof line, "%-58s %10s %9s %12s %9s  %s\n", goal.what.c_str(), "-", "-", limit.c_str(), "-",
                       "not measured");
     } else {
         const std::optional<double> room = headroom(goal);
         const std::string shown = room ? number(*room) + "x" : std::string("-");
-        std::snprintf(line, sizeof line, "%-58s %10s %12s %9s  %s\n", goal.what.c_str(), number(*goal.value).c_str(),
-                      limit.c_str(), shown.c_str(), room && *room >= 1.0 ? "yes" : "NO");
+        const std::string fastest = fastest_value ? number(*fastest_value) : std::string("-");
+        std::snprintf(line, sizeof line, "%-58s %10s %9s %12s %9s  %s\n", goal.what.c_str(), number(*goal.value).c_str(),
+                      fastest.c_str(), limit.c_str(), shown.c_str(), room && *room >= 1.0 ? "yes" : "NO");
     }
     out << line;
 }

@@ -24,7 +24,8 @@ struct Goal {
 
 /// The table's header line.
 void print_goal_header(std::ostream& out);
-/// One line: what, measured, goal, headroom, met (or "not measured").
-void print_goal(std::ostream& out, const Goal& goal);
+/// One line: what, measured (a median), the same from the fastest runs, goal, headroom, met
+/// (or "not measured").
+void print_goal(std::ostream& out, const Goal& goal, std::optional<double> fastest = std::nullopt);
 
 } // namespace bench

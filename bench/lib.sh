@@ -92,26 +92,28 @@ bench_number() {
 }
 
 bench_goal_header() {
-  printf '%-58s %10s %12s %9s  %s\n' goal measured limit headroom met
+  printf '%-58s %10s %9s %12s %9s  %s\n' goal median fastest limit headroom met
 }
 
-# bench_goal WHAT VALUE at-most|at-least LIMIT: one line of the goals table. An empty VALUE
-# is a figure the run could not measure.
+# bench_goal WHAT VALUE at-most|at-least LIMIT [FASTEST]: one line of the goals table, VALUE a
+# median and FASTEST the same from the fastest runs. An empty VALUE is a figure the run could
+# not measure.
 bench_goal() {
-  local what=$1 value=$2 bound=$3 limit=$4 sign='<='
+  local what=$1 value=$2 bound=$3 limit=$4 fastest=${5-} sign='<='
   [[ $bound == at-least ]] && sign='>='
-  local shown_limit="$sign $(bench_number "$limit")"
+  local shown_limit="$sign $(bench_number "$limit")" shown_fastest=-
+  [[ -n $fastest ]] && shown_fastest=$(bench_number "$fastest")
   if [[ -z $value ]]; then
-    printf '%-58s %10s %12s %9s  %s\n' "$what" - "$shown_limit" - 'not measured'
+    printf '%-58s %10s %9s %12s %9s  %s\n' "$what" - - "$shown_limit" - 'not measured'
     return
   fi
   local room
   room=$(awk -v v="$value" -v l="$limit" -v b="$bound" 'BEGIN { if (v <= 0) print ""; else if (b == "at-least") print v / l; else print l / v }')
   if [[ -z $room ]]; then
-    printf '%-58s %10s %12s %9s  %s\n' "$what" "$(bench_number "$value")" "$shown_limit" - NO
+    printf '%-58s %10s %9s %12s %9s  %s\n' "$what" "$(bench_number "$value")" "$shown_fastest" "$shown_limit" - NO
     return
   fi
   local met=NO
   awk -v r="$room" 'BEGIN { exit !(r >= 1) }' && met=yes
-  printf '%-58s %10s %12s %9s  %s\n' "$what" "$(bench_number "$value")" "$shown_limit" "$(bench_number "$room")x" "$met"
+  printf '%-58s %10s %9s %12s %9s  %s\n' "$what" "$(bench_number "$value")" "$shown_fastest" "$shown_limit" "$(bench_number "$room")x" "$met"
 }

@@ -30,12 +30,18 @@ void print_figure(std::ostream& out, const Figure& figure) {
     out << line;
 }
 
-void print_summary(const bench::KeepingReporter& run, std::ostream& out) {
+struct Summary {
+    std::vector<Goal> goals;
+    std::vector<Figure> figures;
+};
+
+// Every goal and figure from the run's figures as the reporter gives them now (medians, or the
+// fastest repetitions).
+Summary summarise(const bench::KeepingReporter& run) {
     auto per_item = [&](const std::string& name) { return run.nanoseconds_per_item(name); };
     auto total = [&](const std::string& name) { return run.nanoseconds(name); };
     std::vector<Goal> goals;
     std::vector<Figure> figures;
-
     for (const char* kind : {"contains", "lookup"}) {
         const std::string ours = std::string("catalogue_") + kind;
         const std::string set = std::string(kind) == "lookup" ? "unordered_set_find" : "unordered_set_contains";
@@ -116,11 +122,20 @@ void print_summary(const bench::KeepingReporter& run, std::ostream& out) {
     figures.push_back({"content: write the built-in content (ms)", ratio(total("content_write_builtin"), 1e6)});
     figures.push_back({"content: exported built-in content (bytes)", run.counter("content_read_builtin", "bytes")});
 
-    out << "\nGoals (headroom: how many times over the goal is beaten; below 1 it is missed)\n";
+    return Summary{std::move(goals), std::move(figures)};
+}
+
+void print_summary(bench::KeepingReporter& run, std::ostream& out) {
+    const Summary summary = summarise(run);
+    run.use_fastest(true);
+    const Summary fastest = summarise(run);
+    run.use_fastest(false);
+    out << "\nGoals: the median of " << run.repetitions() << " repetitions, and the same from the fastest of each"
+        << " (headroom: how many times over the goal the median is; below 1 it is missed)\n";
     bench::print_goal_header(out);
-    for (const Goal& goal : goals) bench::print_goal(out, goal);
-    out << "\nFigures without a goal\n";
-    for (const Figure& figure : figures) print_figure(out, figure);
+    for (std::size_t i = 0; i < summary.goals.size(); ++i) bench::print_goal(out, summary.goals[i], fastest.goals[i].value);
+    out << "\nFigures without a goal (medians)\n";
+    for (const Figure& figure : summary.figures) print_figure(out, figure);
 }
 
 } // namespace
