@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "content/binder.hpp"
@@ -140,18 +141,18 @@ bool is_default_screen(std::string_view name) noexcept { return navigation::look
 const ScreenSpec* default_screen(std::string_view name) {
     const navigation::ScreenEntry* entry = navigation::lookup(name);
     if (entry == nullptr) return nullptr;
-    // Never destroyed, as default_content() is not; a screen's objects never move once made.
-    static auto& made = *new std::vector<std::optional<ScreenSpec>>(navigation::screen_count);
-    std::optional<ScreenSpec>& screen = made[static_cast<std::size_t>(entry->id)];
-    if (!screen) {
-        Content one;
-        one.start = entry->name;
-        one.screens.emplace(std::string(entry->name), make_screen(*entry));
-        const std::vector<Diagnostic> errors = bind(one);
-        host::detail::expect(errors.empty(), "the built-in content binds without errors");
-        screen = std::move(one.screens.begin()->second);
-    }
-    return &*screen;
+    // Never destroyed, as default_content() is not; a screen's objects never move once made. By
+    // id, in a map of the screens made so far: a run that opens a few screens touches no table
+    // of all 1011.
+    static auto& made = *new std::unordered_map<std::uint16_t, ScreenSpec>();
+    const auto id = static_cast<std::uint16_t>(entry->id);
+    if (const auto found = made.find(id); found != made.end()) return &found->second;
+    Content one;
+    one.start = entry->name;
+    one.screens.emplace(std::string(entry->name), make_screen(*entry));
+    const std::vector<Diagnostic> errors = bind(one);
+    host::detail::expect(errors.empty(), "the built-in content binds without errors");
+    return &made.emplace(id, std::move(one.screens.begin()->second)).first->second;
 }
 
 const Content& default_content() {

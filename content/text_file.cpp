@@ -1,11 +1,11 @@
 // Reading a whole text, bounded.
 #include "content/text_file.hpp"
 
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "content/escape.hpp"
 
@@ -54,11 +54,14 @@ TextRead read_text_file(const std::string& path, const TextLimit& limit) {
 TextRead read_text_stream(std::istream& in, const TextLimit& limit) {
     // Read no further than past the limit, whatever the source claims to be.
     std::string text;
-    std::array<char, 64 * 1024> buffer{};
+    // Off the stack, and not zeroed: only the pages that a read fills are ever touched (an empty
+    // script touches none of them).
+    constexpr std::size_t chunk = 64 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[chunk]);
     errno = 0;
     while (in && text.size() <= limit.bytes) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        text.append(buffer.data(), static_cast<std::size_t>(in.gcount()));
+        in.read(buffer.get(), static_cast<std::streamsize>(chunk));
+        text.append(buffer.get(), static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
         const std::string reason = errno != 0 ? std::strerror(errno) : "a read failed";
