@@ -292,9 +292,23 @@ void Runtime::change_screen(std::string_view name) {
     }
     // The old screen's components are gone, destructors and all, before the new screen's
     // creation-time operations run: a single-instance component finds its slot empty.
-    while (!screen_roots_.empty()) destroy_object(screen_roots_.back());
+    destroy_screen_objects();
     free_graveyard();
     build(name);
+}
+
+void Runtime::destroy_screen_objects() {
+    detail::expect(walking_ == 0, "a screen was replaced while the object tree was being walked");
+    const HostCall call(*this);
+    // The whole list goes, the last object first as when each was destroyed on its own; none
+    // is taken out of it one at a time, since nothing of it is left.
+    for (Object* root = screen_roots_.last_; root != nullptr;) {
+        Object* const previous = root->previous_;
+        destroy_tree(std::move(objects_[root->id_.handle.index].object), *root);
+        root = previous;
+    }
+    screen_roots_ = ObjectList{};
+    steppers_dirty_ = true;
 }
 
 void Runtime::build(std::string_view name) {

@@ -284,6 +284,7 @@ private:
     std::string_view intern(std::string_view text);
     void deliver(const Input& input);
     void change_screen(std::string_view name);
+    void destroy_screen_objects();
     void build(std::string_view name);
     void destroy_tree(std::unique_ptr<Object>&& owner, Object& object);
     static void append(ObjectList& list, Object& object) noexcept;
