@@ -52,7 +52,8 @@ constexpr std::string_view parent_of(std::string_view screen) noexcept {
     if (screen == default_start) return {};
     for (std::string_view prefix = navigation::prefix_of(screen); !prefix.empty();
          prefix = navigation::prefix_of(prefix)) {
-        if (const navigation::ScreenEntry* entry = navigation::lookup(prefix)) return entry->name;
+        // Tested by contains() first: the sanitizers' builds cannot test a pointer at compile time.
+        if (navigation::contains(prefix)) return navigation::lookup(prefix)->name;
     }
     if (screen.starts_with("ltr_") && screen != first_ltr) return first_ltr;
     return default_start;
