@@ -18,7 +18,7 @@ content::Content held_controls(std::size_t count) {
     const navigation::ScreenEntry& hold = *navigation::lookup("ltr_01_00_00");
     content::Content made;
     made.start = "ltr_01";
-    std::vector<content::ObjectSpec>& objects = made.screens["ltr_01"];
+    std::vector<content::ObjectSpec>& objects = made.screens["ltr_01"].objects;
     for (std::size_t i = 0; i < count; ++i) {
         content::ObjectSpec control;
         control.name = "h" + std::to_string(i);
