@@ -28,12 +28,20 @@ val text(std::string_view words) { return val(std::string(words)); }
 
 val picture_paths(const std::string& content) { return lines_of(Bridge::picture_paths(content)); }
 
-void give_picture(Bridge& bridge, const std::string& path, const std::string& bytes) {
-    bridge.give_picture(path, bytes, {});
+/// A picture that the page fetched and the browser decoded to `width` x `height` pixels; 0 x 0
+/// when the browser could not decode it.
+void give_picture(Bridge& bridge, const std::string& path, const std::string& bytes, double width, double height) {
+    content::DecodedInfo decoded;
+    if (width >= 1 && height >= 1 && width <= 4294967295.0 && height <= 4294967295.0) {
+        decoded.info = content::PictureInfo{content::PictureInfo::Format::Png, static_cast<std::uint32_t>(width),
+                                            static_cast<std::uint32_t>(height)};
+    }
+    bridge.give_picture(path, content::PictureBytes{bytes, {}, decoded});
 }
 
+/// A picture that the page could not fetch: `why` follows its name ("cannot be read: HTTP 404").
 void picture_missing(Bridge& bridge, const std::string& path, const std::string& why) {
-    bridge.give_picture(path, std::nullopt, why);
+    bridge.give_picture(path, content::PictureBytes{std::nullopt, why, std::nullopt});
 }
 
 val load(Bridge& bridge, const std::string& content, const std::string& file) { return lines_of(bridge.load(content, file)); }

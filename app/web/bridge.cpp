@@ -58,9 +58,7 @@ std::vector<std::string> Bridge::picture_paths(std::string_view text) {
     return paths;
 }
 
-void Bridge::give_picture(std::string path, std::optional<std::string> bytes, std::string why) {
-    given_[std::move(path)] = content::PictureBytes{std::move(bytes), std::move(why)};
-}
+void Bridge::give_picture(std::string path, content::PictureBytes read) { given_[std::move(path)] = std::move(read); }
 
 std::vector<std::string> Bridge::load(std::string_view text, std::string_view file) {
     // Pictures are named as `screens check` names them: the content's folder as given, then

@@ -53,9 +53,9 @@ public:
     /// path once, in document order, only those that can name a file inside the content's
     /// folder (the others are errors of `load`). None when the document cannot be read.
     [[nodiscard]] static std::vector<std::string> picture_paths(std::string_view text);
-    /// A picture's file as the page fetched it, or why it could not (`bytes` empty then), for
-    /// the next `load`.
-    void give_picture(std::string path, std::optional<std::string> bytes, std::string why);
+    /// A picture's file as the page fetched it, for the next `load`: its bytes and what the
+    /// browser's decoder made of them, or why there are none.
+    void give_picture(std::string path, content::PictureBytes read);
 
     /// Reads, checks and binds a content document with the pictures given since the last load.
     /// On an error nothing changes and the result is what `screens check FILE` prints, line by

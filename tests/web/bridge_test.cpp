@@ -192,7 +192,7 @@ TEST(WebBridge, PicturesAreCheckedAsScreensCheckChecksThem) {
     EXPECT_TRUE(Bridge::picture_paths("{").empty());
 
     Bridge bridge;
-    bridge.give_picture("pictures/logo.png", std::nullopt, "HTTP 404");
+    bridge.give_picture("pictures/logo.png", content::PictureBytes{std::nullopt, "cannot be read: HTTP 404"});
     const std::vector<std::string> errors = bridge.load(document, "site/welcome.json");
     // Each object that names the picture is an error at its place, as `screens check` says it.
     ASSERT_EQ(errors.size(), 4U);
@@ -202,7 +202,7 @@ TEST(WebBridge, PicturesAreCheckedAsScreensCheckChecksThem) {
     EXPECT_NE(errors[2].find("'../away.png'"), std::string::npos) << errors[2];
     EXPECT_EQ(errors[3], "site/welcome.json: 3 errors, 0 warnings");
     // Given pictures go with the load that took them.
-    EXPECT_NE(bridge.load(document, "site/welcome.json").front().find("it was not fetched"), std::string::npos);
+    EXPECT_NE(bridge.load(document, "site/welcome.json").front().find("was not fetched"), std::string::npos);
 }
 
 TEST(WebBridge, LoadedPicturesGiveTheirSizeToTheView) {
@@ -211,8 +211,9 @@ TEST(WebBridge, LoadedPicturesGiveTheirSizeToTheView) {
         {"name": "logo", "picture": "icon.png", "alt": "The logo"}]}}})";
     Bridge bridge;
     ASSERT_EQ(Bridge::picture_paths(document), std::vector<std::string>{"icon.png"});
-    bridge.give_picture("icon.png", png(30, 20), {});
-    bridge.give_picture("not-named.png", png(1, 1), {}); // a picture the content does not name is no error
+    bridge.give_picture("icon.png", content::PictureBytes{png(30, 20), {}});
+    // A picture that the content does not name is no error.
+    bridge.give_picture("not-named.png", content::PictureBytes{png(1, 1), {}});
     const std::vector<std::string> errors = bridge.load(document, "welcome.json");
     ASSERT_TRUE(errors.empty()) << errors.front();
     ASSERT_TRUE(bridge.start(""));

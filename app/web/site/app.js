@@ -54,16 +54,16 @@ function hideMessage() {
   document.querySelector('.bar').hidden = false;
 }
 
-/// The file at a same-origin address, as bytes exactly as the server sent them; or why there
-/// is none: `why` to follow the address, and the HTTP status where the server answered.
+/// The file at an address, as bytes exactly as the server sent them; or why it cannot be
+/// read ("HTTP 404", or the network's own words).
 async function fetchBytes(url, init = {}) {
   let response;
   try {
     response = await fetch(url, { credentials: 'same-origin', ...init });
   } catch (error) {
-    return { why: `cannot be read (${error.message})` };
+    return { failure: error.message };
   }
-  if (!response.ok) return { why: `cannot be read (HTTP ${response.status})`, status: response.status };
+  if (!response.ok) return { failure: `HTTP ${response.status}` };
   return { bytes: new Uint8Array(await response.arrayBuffer()) };
 }
 
@@ -79,21 +79,37 @@ async function fetchContent(given) {
     return { errors: [`${given}: error: content is read from this site only (${location.origin})`] };
   }
   // Fresh from the server each time, so that an edited content is seen at once.
-  const { bytes, why } = await fetchBytes(url, { cache: 'no-cache' });
-  return why ? { errors: [`${given}: error: ${why}`] } : { bytes, url };
+  const { bytes, failure } = await fetchBytes(url, { cache: 'no-cache' });
+  return bytes ? { bytes, url } : { errors: [`${given}: error: cannot be read (${failure})`] };
 }
 
-/// Fetches the pictures that the content names, relative to its address, and hands them to
-/// the bridge, so that the content's check refuses what `screens check` refuses. The bridge
-/// names only paths inside the content's folder, so each stays on this site.
+/// What the browser's decoder makes of a picture's bytes: its size, or 0 x 0 when it cannot
+/// decode them. The check applies the limits and says what is wrong.
+async function decodedSize(bytes) {
+  try {
+    const bitmap = await createImageBitmap(new Blob([bytes]));
+    const size = { width: bitmap.width, height: bitmap.height };
+    bitmap.close();
+    return size;
+  } catch {
+    return { width: 0, height: 0 };
+  }
+}
+
+/// Fetches the pictures that the content names, relative to its address, decodes them and
+/// hands them to the bridge, so that the content's check refuses what `screens check` refuses.
+/// The bridge names only paths inside the content's folder, so each stays on this site.
 async function fetchPictures(module, bytes, url) {
   const paths = module.App.picturePaths(bytes);
-  const fetched = await Promise.all(paths.map((path) => fetchBytes(new URL(path, url))));
-  paths.forEach((path, i) => {
-    const { bytes: picture, why, status } = fetched[i];
-    if (picture) app.givePicture(path, picture);
-    else app.pictureMissing(path, status ? `HTTP ${status}` : why);
-  });
+  await Promise.all(paths.map(async (path) => {
+    const { bytes: picture, failure } = await fetchBytes(new URL(path, url));
+    if (!picture) {
+      app.pictureMissing(path, `cannot be read: ${failure}`);
+      return;
+    }
+    const { width, height } = await decodedSize(picture);
+    app.givePicture(path, picture, width, height);
+  }));
 }
 
 async function main() {
