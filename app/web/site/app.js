@@ -24,6 +24,7 @@ let app = null;           // the bridge
 let firstScreen = '';     // the screen each run starts on
 let shown = { screen: null, version: -1 };
 let contentAddress = null; // where the content came from: its pictures are named from there
+const contentFiles = [];   // the addresses read for the content, for the service worker to keep
 const buttons = new Map(); // control id -> its <button>
 const holdButtons = [];    // the buttons that time a hold, for the progress of each frame
 let ended = false;
@@ -102,7 +103,9 @@ async function decodedSize(bytes) {
 async function fetchPictures(module, bytes, url) {
   const paths = module.App.picturePaths(bytes);
   await Promise.all(paths.map(async (path) => {
-    const { bytes: picture, failure } = await fetchBytes(new URL(path, url));
+    const address = new URL(path, url);
+    contentFiles.push(address.href);
+    const { bytes: picture, failure } = await fetchBytes(address);
     if (!picture) {
       app.pictureMissing(path, `cannot be read: ${failure}`);
       return;
@@ -123,6 +126,7 @@ async function main() {
   if (given !== null) {
     const { bytes, url, errors } = await fetchContent(given);
     if (bytes) {
+      contentFiles.push(url.href);
       await fetchPictures(module, bytes, url);
       contentAddress = url;
     }
@@ -149,6 +153,10 @@ async function main() {
   performance.mark('screens:drawn');
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('./sw.js').catch((error) => console.warn('no offline start:', error.message));
+    // The content and its pictures, kept for the next start without a network.
+    if (contentFiles.length > 0) {
+      navigator.serviceWorker.ready.then((registration) => registration.active?.postMessage({ content: contentFiles }));
+    }
   }
 }
 
