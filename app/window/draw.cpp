@@ -175,8 +175,9 @@ void ScreenPainter::measure(const view::ScreenView& view, float width) {
         switch (item.kind) {
         case view::Item::Kind::Text: heights.push_back(std::ceil(text_size(item.text, across).y)); break;
         case view::Item::Kind::Heading: {
+            // Room above it, so that it goes with the items below it rather than those above.
             ImGui::PushFont(title_);
-            heights.push_back(std::ceil(text_size(item.text, across).y));
+            heights.push_back(room + std::ceil(text_size(item.text, across).y));
             ImGui::PopFont();
             break;
         }
@@ -303,11 +304,15 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
         const view::Item& item = view.items[row];
         const ImVec2 top_left(origin.x + indent(item), origin.y + column_.top(row));
         const float across = std::max(1.0F, width - indent(item));
-        if (item.kind == view::Item::Kind::Text || item.kind == view::Item::Kind::Heading) {
-            const bool heading = item.kind == view::Item::Kind::Heading;
-            ImFont* font = heading ? title_ : body_;
-            add_wrapped_text(*rows, *font, heading ? font->FontSize : ImGui::GetFontSize(), top_left, text, item.text,
+        if (item.kind == view::Item::Kind::Text) {
+            add_wrapped_text(*rows, *body_, ImGui::GetFontSize(), top_left, text, item.text, across, clip);
+            continue;
+        }
+        if (item.kind == view::Item::Kind::Heading) {
+            ImGui::PushFont(title_);
+            add_wrapped_text(*rows, *title_, ImGui::GetFontSize(), ImVec2(top_left.x, top_left.y + room), text, item.text,
                              across, clip);
+            ImGui::PopFont();
             continue;
         }
         if (item.kind == view::Item::Kind::Picture) {

@@ -62,6 +62,7 @@ describe('the example content on a phone', () => {
     assert.deepEqual(banner.natural, [640, 360], 'the picture itself was drawn');
     assert.ok(banner.box[0] <= 390 && Math.abs(banner.box[1] - banner.box[0] * 360 / 640) < 1,
       `no wider than the phone, in proportion: ${banner.box}`);
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), 'nothing wider than the phone');
     assert.ok(banner.src.endsWith('/examples/welcome/pictures/welcome.png'), banner.src);
     assert.equal(lessons.alt, '', 'the picture in the button is named by the button');
     assert.ok(lessons.inButton);
@@ -151,6 +152,23 @@ describe('the example content on a phone', () => {
     assert.equal(top.loading, 'eager');
     assert.equal(bottom.loading, 'lazy');
     assert.ok(bottom.top > 844, `far below the fold: ${bottom.top}`);
+    await done(page);
+  });
+
+  test('a picture that breaks after the check is a box of its size with its alt text', async () => {
+    context = await browser.newContext({ ...phone, serviceWorkers: 'block' });
+    // The check fetched the file; the <img> then finds it gone (replaced while the app runs).
+    await context.route(/\/pictures\/welcome\.png$/, (route) =>
+      (route.request().resourceType() === 'image' ? route.fulfill({ status: 404, body: '' }) : route.continue()));
+    const page = await openApp(context, `${site.url}${example}`);
+    await page.waitForFunction(() => { const image = document.querySelector('img.picture'); return image.complete; });
+    const [banner] = await pictures(page);
+    assert.deepEqual(banner.natural, [0, 0], 'not drawn');
+    assert.equal(banner.alt, 'A phone with three lines of text on its screen');
+    assert.ok(banner.box[0] > 300 && banner.box[0] <= 390 && Math.abs(banner.box[1] - banner.box[0] * 360 / 640) < 1,
+      `its box: ${banner.box}`);
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), 'nothing wider than the phone');
+    await page.screenshot({ path: screenshotPath('example-broken-picture.png') });
     await done(page);
   });
 
