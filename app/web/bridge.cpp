@@ -68,6 +68,7 @@ std::vector<std::string> Bridge::load(std::string_view text, std::string_view fi
     for (auto& [path, read] : std::exchange(given_, {})) files.give(path, std::move(read));
     content::LoadedContent read = content::load_content_text(text, files);
     if (!read.content) return content::report(read.diagnostics, file);
+    view_ = {};
     presses_.reset();
     runtime_.reset();
     stage_.reset();
@@ -78,6 +79,7 @@ std::vector<std::string> Bridge::load(std::string_view text, std::string_view fi
 }
 
 void Bridge::load_built_in() {
+    view_ = {};
     presses_.reset();
     runtime_.reset();
     stage_.reset();
@@ -89,6 +91,7 @@ void Bridge::load_built_in() {
 bool Bridge::start(std::string_view screen) {
     const std::string_view first = screen.empty() ? std::string_view(content_->start) : screen;
     if (content_->screens.find(first) == content_->screens.end()) return false;
+    view_ = {};
     presses_.reset();
     runtime_.reset();
     stage_ = std::make_unique<content::Stage>(*content_);
@@ -113,15 +116,7 @@ void Bridge::follow_view() {
     screens_seen_ = collector_->screens_built;
     objects_seen_ = runtime_->live_object_count();
     ++view_version_;
-    hold_controls_.clear();
-    for (const view::ControlView& control : view::make_screen_view(*stage_, *runtime_, &pictures_).controls) {
-        // Only what the progress needs: the view's texts may go with their objects.
-        if (!control.hold) continue;
-        view::ControlView held;
-        held.object = control.object;
-        held.hold = true;
-        hold_controls_.push_back(held);
-    }
+    view_ = view::make_screen_view(*stage_, *runtime_, &pictures_);
 }
 
 void Bridge::frame(float seconds) {
@@ -201,7 +196,7 @@ std::string Bridge::screen() const { return runtime_ == nullptr ? std::string() 
 PageView Bridge::page_view() {
     PageView page;
     if (runtime_ == nullptr) return page;
-    page.screen = view::make_screen_view(*stage_, *runtime_, &pictures_);
+    page.screen = view_;
     // Once the app has quit, the back key does nothing more.
     if (runtime_->quit_requested()) page.screen.back = {};
     page.ids.reserve(page.screen.controls.size());
@@ -212,7 +207,8 @@ PageView Bridge::page_view() {
 std::vector<HeldControl> Bridge::holds() const {
     std::vector<HeldControl> held;
     if (runtime_ == nullptr) return held;
-    for (const view::ControlView& control : hold_controls_) {
+    for (const view::ControlView& control : view_.controls) {
+        if (!control.hold) continue;
         const view::HoldProgress progress = view::hold_progress(*runtime_, control);
         if (!progress.held) continue;
         held.push_back(HeldControl{id_for(control.object), progress.fraction});

@@ -122,7 +122,7 @@ private:
     [[nodiscard]] std::optional<host::ObjectId> object_of(double id) const;
     /// The live control of that id, while the app runs and can take input.
     [[nodiscard]] std::optional<host::ObjectId> input_target(double control) const;
-    /// Notes a new screen or objects that came or went since the view was last made.
+    /// Makes the view anew after a new screen or objects that came or went.
     void follow_view();
 
     std::unique_ptr<content::Content> loaded_; ///< a loaded document; null: the built-in content
@@ -138,7 +138,9 @@ private:
     std::uint64_t view_version_ = 0;
     std::uint64_t screens_seen_ = 0;
     std::size_t objects_seen_ = 0;
-    std::vector<view::ControlView> hold_controls_; ///< the view's controls that time a hold
+    /// The view of the open screen, made once for each version. Its texts are the content's
+    /// and the live objects' own: objects come and go only in a frame, after which it is made anew.
+    view::ScreenView view_;
 };
 
 } // namespace app::web
