@@ -9,8 +9,6 @@
 
 #include "app/web/bridge.hpp"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
 
 namespace app::web {
 namespace {
@@ -171,15 +169,16 @@ TEST(WebBridge, ContentWithErrorsGivesWhatCheckPrintsAndLoadsNothing) {
     EXPECT_FALSE(bridge.start("nowhere"));
 }
 
-/// A PNG of that size, encoded by stb_image_write.
-std::string png(int width, int height) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height * 3), 0x80);
-    std::string out;
-    const auto write = [](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<std::size_t>(size));
+/// A grey PNG of 30 x 20 pixels (ImageMagick: convert -size 30x20 xc:grey -strip).
+std::string grey_png() {
+    static const unsigned char bytes[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+        0x00, 0x00, 0x00, 0x1E, 0x00, 0x00, 0x00, 0x14, 0x08, 0x00, 0x00, 0x00, 0x00, 0xBF, 0xC0, 0xD2,
+        0x18, 0x00, 0x00, 0x00, 0x15, 0x49, 0x44, 0x41, 0x54, 0x28, 0xCF, 0x63, 0x6C, 0x60, 0xC0, 0x07,
+        0x98, 0x18, 0x46, 0xA5, 0x47, 0xA5, 0xA9, 0x24, 0x0D, 0x00, 0x68, 0x6B, 0x00, 0xA8, 0xE9, 0xF4,
+        0xEC, 0x49, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82,
     };
-    EXPECT_NE(stbi_write_png_to_func(write, &out, width, height, 3, pixels.data(), width * 3), 0);
-    return out;
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
 TEST(WebBridge, PicturesAreCheckedAsScreensCheckChecksThem) {
@@ -211,9 +210,9 @@ TEST(WebBridge, LoadedPicturesGiveTheirSizeToTheView) {
         {"name": "logo", "picture": "icon.png", "alt": "The logo"}]}}})";
     Bridge bridge;
     ASSERT_EQ(Bridge::picture_paths(document), std::vector<std::string>{"icon.png"});
-    bridge.give_picture("icon.png", content::PictureBytes{png(30, 20), {}});
+    bridge.give_picture("icon.png", content::PictureBytes{grey_png(), {}});
     // A picture that the content does not name is no error.
-    bridge.give_picture("not-named.png", content::PictureBytes{png(1, 1), {}});
+    bridge.give_picture("not-named.png", content::PictureBytes{grey_png(), {}});
     const std::vector<std::string> errors = bridge.load(document, "welcome.json");
     ASSERT_TRUE(errors.empty()) << errors.front();
     ASSERT_TRUE(bridge.start(""));
