@@ -314,8 +314,8 @@ private:
 class WindowApp {
 public:
     WindowApp(WindowSystem& system, ScreenPainter& painter, const content::Content& content,
-              const content::PictureTable* pictures, const Options& options, std::ostream& out, std::ostream& err)
-        : system_(system), painter_(painter), stage_(content), pictures_(pictures), host_(&stage_),
+              const content::LoadedContent* loaded, const Options& options, std::ostream& out, std::ostream& err)
+        : system_(system), painter_(painter), stage_(content), loaded_(loaded), host_(&stage_),
           sink_(host_, platform_, options.trace ? &out : nullptr), presses_(host_),
           pointers_(presses_, drag_distance * painter.scale()), keys_(presses_), print_layout_(options.layout),
           err_(err) {
@@ -531,7 +531,7 @@ private:
         if (new_screen && screens_seen_ != 0) places_.leave(shown_screen_, Place{scroll_, keys_.focus()});
         screens_seen_ = sink_.screens_built();
         objects_seen_ = host_.live_object_count();
-        view_ = view::make_screen_view(stage_, host_, pictures_);
+        view_ = view::make_screen_view(stage_, host_, loaded_ != nullptr ? &loaded_->pictures : nullptr);
         ++view_version_;
         if (!new_screen) {
             keys_.show(focus_targets(view_), keys_.focus());
@@ -597,7 +597,9 @@ private:
     WindowSystem& system_;
     ScreenPainter& painter_;
     content::Stage stage_;
-    const content::PictureTable* pictures_;
+    /// The content file as loaded (its pictures' sizes, the folder that their paths start
+    /// from); nullptr for the built-in content, which has no pictures.
+    const content::LoadedContent* loaded_;
     SdlPlatform platform_;
     host::Runtime host_;
     AppSink sink_;
@@ -687,7 +689,7 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     ScreenPainter painter(scale);
     if (!painter.font_problem().empty())
         err << program << ": " << painter.font_problem() << "; labels are drawn in ASCII only\n";
-    WindowApp app(system, painter, content, from_file ? &from_file->pictures : nullptr, options, out, err);
+    WindowApp app(system, painter, content, from_file ? &*from_file : nullptr, options, out, err);
     const int status = app.run(start);
     if (options.trace && app.trace_error() != 0) return output_failed(out_error != 0 ? out_error : app.trace_error(), err);
     return status;
