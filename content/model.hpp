@@ -127,6 +127,17 @@ struct ObjectSpec {
     return object.name;
 }
 
+/// Whether holding the object's control calls something: a hold loader of it has a bound
+/// `onLongClick`. A hold loader bound through `activate` alone opens on a tap. Bound content only.
+[[nodiscard]] inline bool holds(const ObjectSpec& object) noexcept {
+    for (const ComponentSpec& component : object.components) {
+        if (component.resolved != nullptr && component.resolved->role == host::Role::Hold && component.on_long_click &&
+            !component.on_long_click->empty())
+            return true;
+    }
+    return false;
+}
+
 /// A screen: its title and its objects in content order.
 struct ScreenSpec {
     std::string title; ///< shown in the top bar; empty when none is given (the screen's name is shown)

@@ -1,8 +1,6 @@
 // Building a screen's objects and components from bound content.
 #include "content/stage.hpp"
 
-#include <algorithm>
-
 #include "content/default_content.hpp"
 #include "host/contract.hpp"
 
@@ -69,11 +67,9 @@ std::vector<Control> Stage::controls(const host::Runtime& host) const {
         const ObjectSpec* spec = spec_of(object.id());
         const std::string_view label = spec != nullptr ? shown_name(*spec) : object.name();
         // A hold loader times a hold on its control, but only its `onLongClick` list makes the
-        // hold do anything: a loader bound through `activate` alone opens on a tap.
-        const bool holds = spec != nullptr && std::any_of(spec->components.begin(), spec->components.end(), [](const ComponentSpec& c) {
-            return c.resolved != nullptr && c.resolved->role == host::Role::Hold && c.on_long_click && !c.on_long_click->empty();
-        });
-        found.push_back(Control{object.id(), object.name(), label, false, !object.on_activate().empty(), holds});
+        // hold do anything.
+        found.push_back(Control{object.id(), object.name(), label, false, !object.on_activate().empty(),
+                                spec != nullptr && content::holds(*spec)});
     });
     for (Control& control : found) {
         for (const host::Object* at = host.object(control.object); at != nullptr; at = host.object(at->parent())) {

@@ -14,6 +14,19 @@ std::string_view to_string(LogLevel level) noexcept {
     return "info";
 }
 
+std::string_view event_name(EventKind kind) noexcept {
+    switch (kind) {
+    case EventKind::Screen: return "screen";
+    case EventKind::Open: return "open";
+    case EventKind::Quit: return "quit";
+    case EventKind::Link: return "link";
+    case EventKind::Log: return "log";
+    case EventKind::MissingScreen: return "missing-screen";
+    case EventKind::BadFrameTime: return "bad-frame-time";
+    }
+    return "log";
+}
+
 std::string bad_frame_time_message(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%g", value);
@@ -27,11 +40,11 @@ std::string trace_line(const Event& event) {
         line += part;
     };
     switch (event.kind) {
-    case EventKind::Screen: add("screen"); add(event.text); break;
-    case EventKind::Open: add("open"); add(event.text); break;
-    case EventKind::Quit: add("quit"); break;
-    case EventKind::Link: add("link"); add(event.text); break;
-    case EventKind::Log: add("log"); add(to_string(event.level)); add(event.text); break;
+    case EventKind::Screen:
+    case EventKind::Open:
+    case EventKind::Link: add(event_name(event.kind)); add(event.text); break;
+    case EventKind::Quit: add(event_name(event.kind)); break;
+    case EventKind::Log: add(event_name(event.kind)); add(to_string(event.level)); add(event.text); break;
     case EventKind::MissingScreen: add("warning no screen"); add(event.text); break;
     case EventKind::BadFrameTime: add("warning"); add(bad_frame_time_message(event.value)); break;
     }

@@ -41,6 +41,10 @@ public:
 
 [[nodiscard]] std::string_view to_string(LogLevel level) noexcept;
 
+/// The name by which the front ends know a kind of event: screen, open, quit, link, log,
+/// missing-screen, bad-frame-time. The first five begin their trace lines too.
+[[nodiscard]] std::string_view event_name(EventKind kind) noexcept;
+
 /// What a BadFrameTime event says about its value, as its trace line and the window's log show it.
 [[nodiscard]] std::string bad_frame_time_message(double value);
 

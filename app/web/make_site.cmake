@@ -1,7 +1,8 @@
-# Writes the site: the page's files, the module and its loader, and the service worker,
-# whose cache is named after a hash of every other file, so that a new build replaces it.
+# Writes the site: the page's files, the module and its loader, the example content, and the
+# service worker, whose cache is named after a hash of every other file, so that a new build
+# replaces it and an installed app has the example offline.
 # Run as: cmake -DSOURCE=app/web/site -DSITE=OUT -DMODULE=path/screens.js -DICONS=DIR
-#         -DICON_SIZES="180;192;512" -DICON_SVG=assets/screens.svg -P make_site.cmake
+#         -DICON_SIZES="180;192;512" -DICON_SVG=assets/screens.svg -DEXAMPLES=examples -P make_site.cmake
 file(REMOVE_RECURSE ${SITE})
 file(MAKE_DIRECTORY ${SITE})
 get_filename_component(module_dir ${MODULE} DIRECTORY)
@@ -21,7 +22,11 @@ foreach(size IN LISTS ICON_SIZES)
   endif()
 endforeach()
 
-file(GLOB site_files RELATIVE ${SITE} ${SITE}/*)
+if(EXAMPLES AND IS_DIRECTORY ${EXAMPLES})
+  file(COPY ${EXAMPLES} DESTINATION ${SITE})
+endif()
+
+file(GLOB_RECURSE site_files RELATIVE ${SITE} ${SITE}/*)
 list(SORT site_files)
 set(hashes "")
 set(listed "")

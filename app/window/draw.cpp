@@ -1,11 +1,11 @@
-// Drawing a screen with Dear ImGui. Every size is a multiple of the scale, so the same
-// layout suits a desktop window and a phone's screen. Only the buttons in sight are drawn:
-// the column is measured once a screen (and again when the width changes), and each frame
-// finds the rows in view by a binary search.
+// Drawing a screen's view with Dear ImGui. Every size is a multiple of the scale, so the same
+// layout suits a desktop window and a phone's screen. Only the items in sight are drawn: the
+// column is measured once a screen (and again when the width changes), and each frame finds
+// the rows in view by a binary search. One item is one row.
 //
 // [SECTION] Style      sizes and colours
 // [SECTION] Top bar    the back button and the title
-// [SECTION] Buttons    the column of controls
+// [SECTION] Items      the column of paragraphs, pictures, headings and buttons
 // [SECTION] Notice     a link that the system could not open
 #include "app/window/draw.hpp"
 
@@ -34,6 +34,8 @@ constexpr float label_padding = 10.0F; ///< above and below a label of several l
 constexpr float rounding = 6.0F;
 constexpr float focus_ring = 3.0F;
 constexpr float scrollbar = 8.0F;
+constexpr float group_indent = 16.0F;   ///< the items of a labelled group, per level
+constexpr float unknown_picture = 160.0F; ///< the height of a picture whose size is not known
 
 // Colours, as 0xAABBGGRR.
 constexpr ImU32 background = 0xFF30241E;
@@ -47,6 +49,7 @@ constexpr ImU32 kept_pressed = 0xFF53633F;
 constexpr ImU32 hold_fill = 0xC02E8AD0;
 constexpr ImU32 focus_colour = 0xFFFFC640;
 constexpr ImU32 notice_background = 0xFF24306A;
+constexpr ImU32 picture_box = 0xFF5A5550;
 
 constexpr std::size_t no_row = static_cast<std::size_t>(-1);
 
@@ -64,10 +67,28 @@ Rect visible_part(ImVec2 min, ImVec2 max, ImVec2 clip_min, ImVec2 clip_max) {
     return Rect{left, top, std::max(0.0F, right - left), std::max(0.0F, bottom - top)};
 }
 
-std::string_view caption_of(const ButtonView& button) {
-    if (button.hold) return "hold";
-    if (button.link) return "link \u2197";
+std::string_view caption_of(const view::ControlView& control) {
+    if (control.hold) return "hold";
+    if (control.link()) return "link \u2197";
     return {};
+}
+
+/// A picture's size in the column: its own pixels times the scale, never wider than `room`.
+ImVec2 picture_size(const view::PictureView& picture, float scale, float room) {
+    if (picture.width == 0 || picture.height == 0) return ImVec2(room, std::round(unknown_picture * scale));
+    const float width = std::min(room, static_cast<float>(picture.width) * scale);
+    return ImVec2(std::round(width), std::round(width * static_cast<float>(picture.height) / static_cast<float>(picture.width)));
+}
+
+/// Where a picture goes: a box of its size with its alt text, until the picture itself is drawn.
+void picture_placeholder(ImDrawList& list, ImFont& font, float font_size, ImVec2 min, ImVec2 size,
+                         std::string_view alt, float inset, const ImVec4& clip) {
+    const ImVec2 max(min.x + size.x, min.y + size.y);
+    list.AddRectFilled(min, max, picture_box);
+    if (alt.empty()) return;
+    const ImVec4 inside(std::max(clip.x, min.x), std::max(clip.y, min.y), std::min(clip.z, max.x), std::min(clip.w, max.y));
+    add_wrapped_text(list, font, font_size, ImVec2(min.x + inset, min.y + inset), text, alt,
+                     std::max(1.0F, size.x - 2.0F * inset), inside);
 }
 
 ImVec2 text_size(std::string_view line, float wrap_width = -1.0F) {
@@ -102,6 +123,15 @@ void fill(ImDrawList& draw_list, const Shape& shape, float corner, float ring) {
     }
 }
 
+/// The row of the view's control, or no_row.
+std::size_t item_of(const view::ScreenView& view, std::size_t control) {
+    if (control == no_row) return no_row;
+    for (std::size_t row = 0; row < view.items.size(); ++row) {
+        if (view.items[row].kind == view::Item::Kind::Control && view.items[row].control == control) return row;
+    }
+    return no_row;
+}
+
 } // namespace
 
 ScreenPainter::ScreenPainter(float scale) : scale_(scale) {
@@ -130,28 +160,52 @@ ScreenPainter::ScreenPainter(float scale) : scale_(scale) {
     style.Colors[ImGuiCol_ButtonActive] = ImGui::ColorConvertU32ToFloat4(button_pressed);
 }
 
-void ScreenPainter::measure(const ScreenView& view, float width) {
+float ScreenPainter::indent(const view::Item& item) const noexcept {
+    return std::round(group_indent * scale_) * static_cast<float>(item.depth);
+}
+
+void ScreenPainter::measure(const view::ScreenView& view, float width) {
     const float inset = std::round(label_inset * scale_);
     const float least = std::round(button_height * scale_);
     const float room = std::round(label_padding * scale_);
     std::vector<float> heights;
-    heights.reserve(view.buttons.size());
-    for (const ButtonView& button : view.buttons) {
-        const std::string_view caption = caption_of(button);
-        const float caption_width = caption.empty() ? 0.0F : text_size(caption).x + inset;
-        const float wrap = std::max(1.0F, width - 2.0F * inset - caption_width);
-        heights.push_back(std::max(least, std::ceil(text_size(button.label, wrap).y) + 2.0F * room));
+    heights.reserve(view.items.size());
+    for (const view::Item& item : view.items) {
+        const float across = std::max(1.0F, width - indent(item));
+        switch (item.kind) {
+        case view::Item::Kind::Text: heights.push_back(std::ceil(text_size(item.text, across).y)); break;
+        case view::Item::Kind::Heading: {
+            // Room above it, so that it goes with the items below it rather than those above.
+            ImGui::PushFont(title_);
+            heights.push_back(room + std::ceil(text_size(item.text, across).y));
+            ImGui::PopFont();
+            break;
+        }
+        case view::Item::Kind::Picture: heights.push_back(picture_size(item.picture, scale_, across).y); break;
+        case view::Item::Kind::Control: {
+            const view::ControlView& control = view.controls[item.control];
+            const std::string_view caption = caption_of(control);
+            const float caption_width = caption.empty() ? 0.0F : text_size(caption).x + inset;
+            const float wrap = std::max(1.0F, across - 2.0F * inset - caption_width);
+            float height = std::max(least, std::ceil(text_size(control.label, wrap).y) + 2.0F * room);
+            // Material that the button carries goes above its label: the picture, then the text.
+            if (control.picture) height += picture_size(*control.picture, scale_, across - 2.0F * inset).y + room;
+            if (!control.text.empty()) height += std::ceil(text_size(control.text, across - 2.0F * inset).y) + room;
+            heights.push_back(height);
+            break;
+        }
+        }
     }
     column_.lay_out(heights, std::round(button_gap * scale_));
 }
 
 FrameOutput ScreenPainter::draw(const FrameInput& in) {
     FrameOutput out;
-    const ScreenView& view = in.view;
+    const view::ScreenView& view = in.view;
     const float inset = std::round(label_inset * scale_);
     const float corner = rounding * scale_;
     const float ring = std::max(1.0F, std::round(focus_ring * scale_));
-    const bool has_back = view.back.does == BackKey::Does::Returns;
+    const bool has_back = view.back.does == view::BackKey::Does::Returns;
     const std::optional<std::size_t> focus = in.focus_ring ? in.keys.focus() : std::nullopt;
     const auto focused_row = [&]() -> std::size_t {
         if (!focus || (has_back && *focus == 0)) return no_row;
@@ -171,7 +225,7 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
     // [SECTION] Top bar
 
     if (has_back) {
-        const std::string label = "\u2190  " + std::string(view.back.to);
+        const std::string label = "\u2190  " + std::string(view.back.title);
         const ImVec2 size(text_size(label).x + 2.0F * inset, std::round(button_height * scale_));
         ImGui::Dummy(size);
         const Shape shape{ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false,
@@ -186,7 +240,7 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
     ImGui::PushFont(title_);
     wrapped_text(view.title, text);
     ImGui::PopFont();
-    if (view.back.does == BackKey::Does::Quits) wrapped_text("The back key (Esc) quits.", dim_text);
+    if (view.back.does == view::BackKey::Does::Quits) wrapped_text("The back key (Esc) quits.", dim_text);
     ImGui::Separator();
 
     // [SECTION] Notice: measured first, since the column takes the room above it.
@@ -205,7 +259,7 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
                         2.0F * style.ItemSpacing.y + 2.0F * style.WindowPadding.y + style.ItemSpacing.y;
     }
 
-    // [SECTION] Buttons
+    // [SECTION] Items
 
     const ImVec2 avail = ImGui::GetContentRegionAvail();
     const float bar = ImGui::GetStyle().ScrollbarSize;
@@ -227,8 +281,9 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
         scroll -= in.drag;
         set_scroll = true;
     }
-    if (in.show_focus && focused_row != no_row && focused_row < column_.size()) {
-        scroll = column_.scroll_to_show(focused_row, scroll, view_height);
+    if (const std::size_t focused_item = in.show_focus ? item_of(view, focused_row) : no_row;
+        focused_item < column_.size()) {
+        scroll = column_.scroll_to_show(focused_item, scroll, view_height);
         set_scroll = true;
     }
     if (set_scroll) ImGui::SetNextWindowScroll(ImVec2(-1.0F, column_.clamp_scroll(scroll, view_height)));
@@ -241,38 +296,73 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
     const ImVec2 clip_max = rows->GetClipRectMax();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     scroll = ImGui::GetScrollY();
-    if (view.buttons.empty()) wrapped_text("Nothing to press on this screen.", dim_text);
+    if (view.items.empty()) wrapped_text("Nothing to press on this screen.", dim_text);
+    const ImVec4 clip(clip_min.x, clip_min.y, clip_max.x, clip_max.y);
+    const float room = std::round(label_padding * scale_);
     const Column::Rows in_view = column_.in_view(scroll, ImGui::GetWindowHeight());
-    for (std::size_t row = in_view.first; row < in_view.last && row < view.buttons.size(); ++row) {
-        const ButtonView& button = view.buttons[row];
-        const Target target{button.object};
-        const Shape shape{ImVec2(origin.x, origin.y + column_.top(row)),
-                          ImVec2(origin.x + width, origin.y + column_.top(row) + column_.height(row)), button.kept,
-                          in.pointers.pressing(target) || in.keys.pressing(target), row == focused_row};
+    for (std::size_t row = in_view.first; row < in_view.last && row < view.items.size(); ++row) {
+        const view::Item& item = view.items[row];
+        const ImVec2 top_left(origin.x + indent(item), origin.y + column_.top(row));
+        const float across = std::max(1.0F, width - indent(item));
+        if (item.kind == view::Item::Kind::Text) {
+            add_wrapped_text(*rows, *body_, ImGui::GetFontSize(), top_left, text, item.text, across, clip);
+            continue;
+        }
+        if (item.kind == view::Item::Kind::Heading) {
+            ImGui::PushFont(title_);
+            add_wrapped_text(*rows, *title_, ImGui::GetFontSize(), ImVec2(top_left.x, top_left.y + room), text, item.text,
+                             across, clip);
+            ImGui::PopFont();
+            continue;
+        }
+        if (item.kind == view::Item::Kind::Picture) {
+            picture_placeholder(*rows, *body_, ImGui::GetFontSize(), top_left,
+                                picture_size(item.picture, scale_, across), item.picture.alt, inset, clip);
+            continue;
+        }
+        const view::ControlView& control = view.controls[item.control];
+        const Target target{control.object};
+        const Shape shape{top_left, ImVec2(top_left.x + across, top_left.y + column_.height(row)), control.kept,
+                          in.pointers.pressing(target) || in.keys.pressing(target), item.control == focused_row};
         fill(*rows, shape, corner, ring);
-        if (const HoldProgress hold = hold_progress(in.host, button); hold.held) {
+        if (const view::HoldProgress hold = view::hold_progress(in.host, control); hold.held) {
             out.any_held = true;
             const float end = shape.min.x + (shape.max.x - shape.min.x) * hold.fraction;
             rows->AddRectFilled(shape.min, ImVec2(end, shape.max.y), hold_fill, corner);
         }
-        const std::string_view caption = caption_of(button);
+        // The material above the label, inside the button's insets.
+        float label_top = shape.min.y;
+        const float inner = std::max(1.0F, across - 2.0F * inset);
+        if (control.picture) {
+            const ImVec2 size = picture_size(*control.picture, scale_, inner);
+            picture_placeholder(*rows, *body_, ImGui::GetFontSize(), ImVec2(shape.min.x + inset, label_top + room), size,
+                                control.picture->alt, inset, clip);
+            label_top += size.y + room;
+        }
+        if (!control.text.empty()) {
+            add_wrapped_text(*rows, *body_, ImGui::GetFontSize(), ImVec2(shape.min.x + inset, label_top + room), text,
+                             control.text, inner, clip);
+            label_top += std::ceil(text_size(control.text, inner).y) + room;
+        }
+        const float label_height = shape.max.y - label_top;
+        const std::string_view caption = caption_of(control);
         float label_end = shape.max.x - inset;
         if (!caption.empty()) {
             const ImVec2 size = text_size(caption);
             const float x = shape.max.x - inset - size.x;
-            rows->AddText(ImVec2(x, shape.min.y + (column_.height(row) - size.y) / 2.0F), dim_text,
-                          caption.data(), caption.data() + caption.size());
+            rows->AddText(ImVec2(x, label_top + (label_height - size.y) / 2.0F), dim_text, caption.data(),
+                          caption.data() + caption.size());
             label_end = x - inset;
         }
         const float wrap = std::max(1.0F, label_end - (shape.min.x + inset));
-        const ImVec2 label = text_size(button.label, wrap);
+        const ImVec2 label = text_size(control.label, wrap);
         add_wrapped_text(*rows, *body_, ImGui::GetFontSize(),
-                         ImVec2(shape.min.x + inset, shape.min.y + (column_.height(row) - label.y) / 2.0F), text,
-                         button.label, wrap, ImVec4(clip_min.x, clip_min.y, clip_max.x, clip_max.y));
+                         ImVec2(shape.min.x + inset, label_top + (label_height - label.y) / 2.0F), text, control.label,
+                         wrap, clip);
         const Rect seen = visible_part(shape.min, shape.max, clip_min, clip_max);
         if (!seen.empty()) {
-            out.drawn.push_back(ControlRect{button.object, seen});
-            out.rows.push_back(row);
+            out.drawn.push_back(ControlRect{control.object, seen});
+            out.rows.push_back(item.control);
         }
     }
     scroll_y_ = scroll;

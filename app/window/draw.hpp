@@ -1,6 +1,7 @@
-// Drawing the open screen with Dear ImGui: the top bar (the back button and the title), a
-// scrolling column of large buttons, one per control, a note when the back key leads nowhere,
-// and a notice about a link that could not be opened.
+// Drawing the open screen's view with Dear ImGui: the top bar (the back button and the
+// title), a scrolling column of its items (paragraphs, pictures, headings and a large button
+// per control), a note when the back key leads nowhere, and a notice about a link that could
+// not be opened.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,7 @@
 #include "app/window/keyboard.hpp"
 #include "app/window/layout.hpp"
 #include "app/window/pointer.hpp"
-#include "app/window/screen_view.hpp"
+#include "view/screen_view.hpp"
 
 struct ImFont;
 
@@ -21,7 +22,7 @@ namespace app::window {
 
 /// What one frame draws, and what came in since the last one.
 struct FrameInput {
-    const ScreenView& view;
+    const view::ScreenView& view;
     std::uint64_t view_version; ///< changes whenever the view is made anew
     const host::Runtime& host;
     const PointerTracker& pointers;
@@ -37,7 +38,7 @@ struct FrameInput {
 /// What the frame drew.
 struct FrameOutput {
     std::vector<ControlRect> drawn;  ///< where each target can be seen; the back button first
-    std::vector<std::size_t> rows;   ///< for each of `drawn`, its button in the view, or npos
+    std::vector<std::size_t> rows;   ///< for each of `drawn`, its control in the view, or npos
     float scroll = 0.0F;             ///< where the column is scrolled to now
     bool any_held = false;           ///< a button in sight shows a hold under way
     Rect notice;                     ///< where the notice about a link is; empty when none
@@ -60,7 +61,8 @@ public:
     [[nodiscard]] FrameOutput draw(const FrameInput& in);
 
 private:
-    void measure(const ScreenView& view, float width);
+    void measure(const view::ScreenView& view, float width);
+    [[nodiscard]] float indent(const view::Item& item) const noexcept;
 
     float scale_;
     ImFont* body_ = nullptr;

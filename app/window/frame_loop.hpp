@@ -1,5 +1,4 @@
-// The window's frame clock, the rule for when the loop may sleep instead of drawing, and the
-// short time after a screen change in which a press is not taken.
+// The window's frame clock and the rule for when the loop may sleep instead of drawing.
 #pragma once
 
 #include <cstdint>
@@ -43,33 +42,6 @@ public:
 
 private:
     int owed_ = settle_frames;
-};
-
-/// A press that begins just after the screen changed was meant for the screen before: the
-/// second click of a double click, or a second tap that the eye has not caught up with. A
-/// phone's screen transition swallows it; the window ignores it. Times are in milliseconds of
-/// one clock (SDL's event timestamps), which may wrap.
-class PressGuard {
-public:
-    static constexpr std::uint32_t after_screen_change_ms = 100;
-
-    /// The new screen was shown at `now`.
-    constexpr void screen_changed(std::uint32_t now) noexcept {
-        changed_at_ = now;
-        armed_ = true;
-    }
-    /// Whether a press that began at `at` is taken: not when it began before the new screen
-    /// was shown or within the guard's time after it.
-    [[nodiscard]] constexpr bool allows(std::uint32_t at) const noexcept {
-        if (!armed_) return true;
-        // Signed, so that a press stamped a little before the change counts as before it.
-        const auto since = static_cast<std::int32_t>(at - changed_at_);
-        return since >= static_cast<std::int32_t>(after_screen_change_ms);
-    }
-
-private:
-    std::uint32_t changed_at_ = 0;
-    bool armed_ = false;
 };
 
 } // namespace app::window

@@ -5,11 +5,11 @@
 
 namespace app::window {
 
-std::vector<Target> focus_targets(const ScreenView& view) {
+std::vector<Target> focus_targets(const view::ScreenView& view) {
     std::vector<Target> targets;
-    targets.reserve(view.buttons.size() + 1);
-    if (view.back.does == BackKey::Does::Returns) targets.push_back(Target{{}, true});
-    for (const ButtonView& button : view.buttons) targets.push_back(Target{button.object});
+    targets.reserve(view.controls.size() + 1);
+    if (view.back.does == view::BackKey::Does::Returns) targets.push_back(Target{{}, true});
+    for (const view::ControlView& control : view.controls) targets.push_back(Target{control.object});
     return targets;
 }
 
@@ -23,7 +23,7 @@ void KeyboardFocus::show(std::vector<Target> targets, std::optional<std::size_t>
 
 void KeyboardFocus::move(int step) {
     if (targets_.empty() || step == 0) return;
-    release(host_, std::exchange(pressed_, Target{}), false);
+    release(presses_, std::exchange(pressed_, Target{}), false);
     const auto count = static_cast<long long>(targets_.size());
     long long at = focus_ ? static_cast<long long>(*focus_) + step : (step > 0 ? step - 1 : count + step);
     at %= count;
@@ -36,18 +36,18 @@ void KeyboardFocus::press_key(bool may_press) {
     key_down_ = true;
     if (!may_press || !focus_) return;
     pressed_ = targets_[*focus_];
-    press(host_, pressed_);
+    press(presses_, pressed_);
 }
 
 void KeyboardFocus::release_key() {
     if (!key_down_) return;
     key_down_ = false;
-    release(host_, std::exchange(pressed_, Target{}), true);
+    release(presses_, std::exchange(pressed_, Target{}), true);
 }
 
 void KeyboardFocus::cancel() {
     key_down_ = false;
-    release(host_, std::exchange(pressed_, Target{}), false);
+    release(presses_, std::exchange(pressed_, Target{}), false);
 }
 
 } // namespace app::window

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/window/pointer.hpp"
-#include "app/window/screen_view.hpp"
-#include "host/runtime.hpp"
+#include "view/press_rule.hpp"
+#include "view/screen_view.hpp"
 
 namespace app::window {
 
 /// The keyboard's targets for a view: the back button (when there is one), then the buttons.
-[[nodiscard]] std::vector<Target> focus_targets(const ScreenView& view);
+[[nodiscard]] std::vector<Target> focus_targets(const view::ScreenView& view);
 
 /// The keyboard focus and the press of the focused target by Enter or Space.
 ///
@@ -23,7 +23,7 @@ namespace app::window {
 /// while a key holds a target lets go of it without a tap. Key repeats are not presses.
 class KeyboardFocus {
 public:
-    explicit KeyboardFocus(host::Runtime& host) noexcept : host_(host) {}
+    explicit KeyboardFocus(view::PressRule& presses) noexcept : presses_(presses) {}
 
     /// The targets of a newly shown screen in focus order, and which of them has the focus
     /// (none until a key moves it). A key that holds a control of the old screen goes on
@@ -48,7 +48,7 @@ public:
     [[nodiscard]] bool pressing(Target target) const noexcept { return !target.none() && pressed_ == target; }
 
 private:
-    host::Runtime& host_;
+    view::PressRule& presses_;
     std::vector<Target> targets_;
     std::optional<std::size_t> focus_;
     Target pressed_{};

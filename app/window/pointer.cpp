@@ -8,18 +8,16 @@
 
 namespace app::window {
 
-void press(host::Runtime& host, Target target) {
-    if (!target.control.is_null()) host.press(target.control);
+void press(view::PressRule& presses, Target target) {
+    if (!target.control.is_null()) presses.press(target.control);
 }
 
-void release(host::Runtime& host, Target target, bool tap) {
+void release(view::PressRule& presses, Target target, bool over) {
     if (target.back) {
-        if (tap) host.release_key(navigation::back_key);
+        if (over) presses.host().release_key(navigation::back_key);
         return;
     }
-    if (target.control.is_null()) return;
-    host.release(target.control);
-    if (tap) host.activate(target.control);
+    if (!target.control.is_null()) (void)presses.release(target.control, over);
 }
 
 Target PointerTracker::target_at(Point at) const noexcept {
@@ -43,11 +41,11 @@ void PointerTracker::down(PointerKey key, Point at, bool may_press) {
     // A second press of a pointer that is down means that its release was lost: let go of
     // what it pressed, without an activation, before the new press.
     if (const Down* lost = find(key); lost != nullptr) {
-        release(host_, lost->target, false);
+        release(presses_, lost->target, false);
         forget(key);
     }
     const Target target = may_press ? target_at(at) : Target{};
-    press(host_, target);
+    press(presses_, target);
     pointers_.push_back(Down{key, target, at, at, false});
 }
 
@@ -60,7 +58,7 @@ void PointerTracker::move(PointerKey key, Point at) {
         if (dx * dx + dy * dy <= drag_distance_ * drag_distance_) return;
         down->dragging = true;
         // The user is scrolling, not pressing: a hold must not go on under a moving finger.
-        release(host_, down->target, false);
+        release(presses_, down->target, false);
         down->target = {};
     }
     scroll_ += at.y - down->last.y;
@@ -73,11 +71,11 @@ void PointerTracker::up(PointerKey key, Point at) {
     const Target target = down->target;
     forget(key);
     if (target.none()) return;
-    release(host_, target, target_at(at) == target);
+    release(presses_, target, target_at(at) == target);
 }
 
 void PointerTracker::cancel_all() {
-    for (const Down& down : pointers_) release(host_, down.target, false);
+    for (const Down& down : pointers_) release(presses_, down.target, false);
     pointers_.clear();
 }
 

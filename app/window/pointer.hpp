@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/runtime.hpp"
+#include "view/press_rule.hpp"
 
 namespace app::window {
 
@@ -40,10 +41,11 @@ struct Target {
 
 /// Tells the host that the target is pressed: a control's components hear of it; the back
 /// button does nothing until it is let go.
-void press(host::Runtime& host, Target target);
-/// Tells the host that the target is let go, and, with `tap`, that it was tapped: a control
-/// is activated, and the back button releases the back key, as the key itself would.
-void release(host::Runtime& host, Target target, bool tap);
+void press(view::PressRule& presses, Target target);
+/// Tells the host that the target is let go, and, with `over`, that it was let go over it: a
+/// control is then tapped (unless its hold fired, see view::PressRule), and the back button
+/// releases the back key, as the key itself would.
+void release(view::PressRule& presses, Target target, bool over);
 
 /// Where a control was drawn: the part of its button that could be seen.
 struct ControlRect {
@@ -72,8 +74,8 @@ struct PointerKey {
 /// released at once and is not activated. Each pointer is followed on its own.
 class PointerTracker {
 public:
-    PointerTracker(host::Runtime& host, float drag_distance) noexcept
-        : host_(host), drag_distance_(drag_distance) {}
+    PointerTracker(view::PressRule& presses, float drag_distance) noexcept
+        : presses_(presses), drag_distance_(drag_distance) {}
 
     /// The controls as they were last drawn; later events are tested against these.
     void set_layout(std::vector<ControlRect> layout) { layout_ = std::move(layout); }
@@ -109,7 +111,7 @@ private:
     Down* find(PointerKey key) noexcept;
     void forget(PointerKey key);
 
-    host::Runtime& host_;
+    view::PressRule& presses_;
     float drag_distance_;
     std::vector<ControlRect> layout_;
     std::vector<Down> pointers_;

@@ -1,7 +1,7 @@
 // screens-app: the SDL2 window, its event loop and the services that the app's events reach.
 //
-// [SECTION] Content    the content file, through the one reader of content/ (an Android build
-//                      would hand read_content_stream a stream over its assets)
+// [SECTION] Content    the content file, through the one loader of content/ (an Android build
+//                      would hand load_content_stream a stream over its assets)
 // [SECTION] Platform   links and the log, through SDL
 // [SECTION] Window     the SDL window and renderer and the Dear ImGui context, in one owner
 // [SECTION] Loop       events to the host, frames, and waiting while nothing happens
@@ -34,7 +34,6 @@
 #include "app/window/link_opener.hpp"
 #include "app/window/options.hpp"
 #include "app/window/pointer.hpp"
-#include "app/window/screen_view.hpp"
 #include "app/window/sink.hpp"
 #include "app/window/window_icon.hpp"
 #include "content/default_content.hpp"
@@ -45,6 +44,8 @@
 #include "imgui_impl_sdl.h"
 #include "imgui_impl_sdlrenderer.h"
 #include "navigation/loader_bases.hpp"
+#include "view/press_rule.hpp"
+#include "view/screen_view.hpp"
 
 #ifdef SCREENS_HAVE_X11
 #include <X11/Xlib.h>
@@ -83,14 +84,15 @@ constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
 
 // [SECTION] Content
 
-// The content of the command line, or nullopt after printing why it cannot be used: each
-// error on its own line, as `screens check` and `screens play` print them.
-std::optional<content::Content> load_content(const std::string& path, std::ostream& err) {
+// The content of the command line with its pictures' table, or nullopt after printing why it
+// cannot be used: each error on its own line, as `screens check` and `screens play` print them.
+std::optional<content::LoadedContent> load_content(const std::string& path, std::ostream& err) {
     const Doing doing("reading the content");
     content::LoadedContent result = content::load_content_file(path);
     for (const content::Diagnostic& diagnostic : result.diagnostics)
         err << content::format(diagnostic, path) << '\n';
-    return std::move(result.content);
+    if (!result.content) return std::nullopt;
+    return result;
 }
 
 // [SECTION] Platform
@@ -311,11 +313,12 @@ private:
 
 class WindowApp {
 public:
-    WindowApp(WindowSystem& system, ScreenPainter& painter, const content::Content& content, const Options& options,
-              std::ostream& out, std::ostream& err)
-        : system_(system), painter_(painter), stage_(content), host_(&stage_),
-          sink_(host_, platform_, options.trace ? &out : nullptr),
-          pointers_(host_, drag_distance * painter.scale()), keys_(host_), print_layout_(options.layout), err_(err) {
+    WindowApp(WindowSystem& system, ScreenPainter& painter, const content::Content& content,
+              const content::LoadedContent* loaded, const Options& options, std::ostream& out, std::ostream& err)
+        : system_(system), painter_(painter), stage_(content), loaded_(loaded), host_(&stage_),
+          sink_(host_, platform_, options.trace ? &out : nullptr), presses_(host_),
+          pointers_(presses_, drag_distance * painter.scale()), keys_(presses_), print_layout_(options.layout),
+          err_(err) {
         // The sink sees every event; a long session need not keep them all.
         host_.keep_record(false);
         host_.set_sink(&sink_);
@@ -390,7 +393,7 @@ private:
     void back_key() {
         host_.release_key(navigation::back_key);
         // Nothing would happen, and nothing would say why: say it, until the screen changes.
-        if (view_.back.does == BackKey::Does::Nothing) no_way_back_ = true;
+        if (view_.back.does == view::BackKey::Does::Nothing) no_way_back_ = true;
     }
 
     void focus_by(int step) {
@@ -528,14 +531,14 @@ private:
         if (new_screen && screens_seen_ != 0) places_.leave(shown_screen_, Place{scroll_, keys_.focus()});
         screens_seen_ = sink_.screens_built();
         objects_seen_ = host_.live_object_count();
-        view_ = make_screen_view(stage_, host_);
+        view_ = view::make_screen_view(stage_, host_, loaded_ != nullptr ? &loaded_->pictures : nullptr);
         ++view_version_;
         if (!new_screen) {
             keys_.show(focus_targets(view_), keys_.focus());
             return false;
         }
         shown_screen_ = host_.current_screen();
-        SDL_SetWindowTitle(system_.window(), shown_screen_.c_str());
+        SDL_SetWindowTitle(system_.window(), std::string(view_.title).c_str());
         const Place place = places_.of(shown_screen_);
         keys_.show(focus_targets(view_), place.focus);
         pointers_.screen_changed();
@@ -562,7 +565,7 @@ private:
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
         SDL_RenderPresent(system_.renderer());
         // The new screen is in sight from now: a press that comes soon after is not for it.
-        if (new_screen) guard_.screen_changed(SDL_GetTicks());
+        if (new_screen) guard_.screen_shown(SDL_GetTicks());
 
         any_held_ = drawn.any_held;
         scroll_ = drawn.scroll;
@@ -579,12 +582,12 @@ private:
 
     void report_layout(const FrameOutput& drawn) {
         const auto line = [&](std::string_view name, const Rect& rect) {
-            err_ << "layout " << view_.title << ' ' << name << ' ' << std::lround(rect.x) << ' '
+            err_ << "layout " << view_.screen << ' ' << name << ' ' << std::lround(rect.x) << ' '
                  << std::lround(rect.y) << ' ' << std::lround(rect.width) << ' ' << std::lround(rect.height) << '\n';
         };
         for (std::size_t i = 0; i < drawn.drawn.size(); ++i) {
             const std::size_t row = drawn.rows[i];
-            line(row < view_.buttons.size() ? view_.buttons[row].name : "[back]", drawn.drawn[i].rect);
+            line(row < view_.controls.size() ? view_.controls[row].name : "[back]", drawn.drawn[i].rect);
         }
         if (!drawn.notice.empty()) line("[notice]", drawn.notice);
         if (!drawn.no_way_back.empty()) line("[no-way-back]", drawn.no_way_back);
@@ -594,17 +597,21 @@ private:
     WindowSystem& system_;
     ScreenPainter& painter_;
     content::Stage stage_;
+    /// The content file as loaded (its pictures' sizes, the folder that their paths start
+    /// from); nullptr for the built-in content, which has no pictures.
+    const content::LoadedContent* loaded_;
     SdlPlatform platform_;
     host::Runtime host_;
     AppSink sink_;
+    view::PressRule presses_;
     PointerTracker pointers_;
     KeyboardFocus keys_;
-    PressGuard guard_;
+    view::PressGuard guard_;
     Places places_;
     bool print_layout_;
     std::ostream& err_;
 
-    ScreenView view_;
+    view::ScreenView view_;
     std::uint64_t view_version_ = 0;
     std::uint64_t screens_seen_ = 0;
     std::size_t objects_seen_ = 0;
@@ -662,12 +669,12 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     const Options& options = *parsed.options;
 
     // Everything that the command line can get wrong is said before a window opens.
-    std::optional<content::Content> from_file;
+    std::optional<content::LoadedContent> from_file;
     if (!options.content_file.empty()) {
         from_file = load_content(options.content_file, err);
         if (!from_file) return exit_status(Outcome::BadContent);
     }
-    const content::Content& content = from_file ? *from_file : content::default_content();
+    const content::Content& content = from_file ? *from_file->content : content::default_content();
     const std::string start = options.start.empty() ? content.start : options.start;
     if (content.screens.find(start) == content.screens.end()) {
         err << program << ": --start: the content has no screen " << content::in_quotes(start) << '\n';
@@ -682,7 +689,7 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     ScreenPainter painter(scale);
     if (!painter.font_problem().empty())
         err << program << ": " << painter.font_problem() << "; labels are drawn in ASCII only\n";
-    WindowApp app(system, painter, content, options, out, err);
+    WindowApp app(system, painter, content, from_file ? &*from_file : nullptr, options, out, err);
     const int status = app.run(start);
     if (options.trace && app.trace_error() != 0) return output_failed(out_error != 0 ? out_error : app.trace_error(), err);
     return status;

@@ -217,6 +217,22 @@ TEST(PlaySingleInstance, KeptObjectSurvivesScreenChangesAndListsFirst) {
     }
 }
 
+TEST(PlayHold, HoldingAControlWithATapRunsOnlyTheHold) {
+    // `both` stays across screens; its hold opens ltr_02 and its tap opens info. A hold and
+    // its release, however they are written, never tap it as well, as in the window and the page.
+    const ScriptTrace rows[] = {
+        {"hold both 0.6\nframes 2\ncontrols\n", "0 screen ltr_00\n30 open ltr_02\n30 screen ltr_02\n38 controls both\n"},
+        {"press both\nframes 40\nrelease both\nframes 2\n", "0 screen ltr_00\n30 open ltr_02\n30 screen ltr_02\n"},
+        {"tap both\nframes 1\n", "0 screen ltr_00\n1 open info\n1 screen info\n"},
+    };
+    for (const ScriptTrace& row : rows) {
+        SCOPED_TRACE(row.script);
+        const Played played = play(row.script, {"--content", fixture("hold_and_tap.json")});
+        EXPECT_EQ(played.run.status, 0) << played.run.err;
+        EXPECT_EQ(played.run.out, row.trace);
+    }
+}
+
 TEST(PlaySingleInstance, ScreenPrefixReachesTheScreensOwnObjectBehindAKeptOneOfItsName) {
     // On love_nato, `go` is both the kept object from main_menu and the screen's own control.
     const Played played = play("tap go\nframes 1\ncontrols\ntap go\nframes 1\ntap screen:go\nframes 1\n"

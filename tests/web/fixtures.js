@@ -29,3 +29,40 @@ export function repeatedLinkContent() {
   devfb.activate = Array(300).fill(devfb.activate[0]);
   return `${JSON.stringify(content, null, 1)}\n`;
 }
+
+/// A control kept across screens (dontDestroy) whose hold opens ltr_02 and whose tap opens info.
+export function holdAndTapContent() {
+  return `${JSON.stringify({
+    start: 'ltr_00',
+    screens: {
+      ltr_00: [{
+        name: 'both', label: 'Hold or tap',
+        components: [{ class: 'Loader_ltr_02', dontDestroy: true, onLongClick: ['Loader_ltr_02.Load_ltr_02'] },
+          { class: 'Loader_info' }],
+        activate: ['Loader_info.Load_info'],
+      }],
+      ltr_02: [{ name: 'back', components: [{ class: 'Back_to_ltr_00' }] }],
+      info: [{ name: 'back', components: [{ class: 'Back_to_ltr_00' }] }],
+    },
+  }, null, 1)}\n`;
+}
+
+/// A screen whose paragraphs fill several phone screens, with the example's pictures at the
+/// top and far below it; the pictures are named from the content's folder (the site's root).
+export function longScreenContent() {
+  const paragraphs = Array.from({ length: 30 }, (_, i) => ({ name: `p${i}`, text: `Paragraph ${i + 1} of a long screen.` }));
+  return `${JSON.stringify({
+    start: 'main_menu',
+    screens: {
+      main_menu: {
+        title: 'A long screen',
+        objects: [
+          { name: 'exit', components: [{ class: 'Exit' }] },
+          { name: 'top', picture: 'examples/welcome/pictures/welcome.png', alt: 'At the top' },
+          ...paragraphs,
+          { name: 'bottom', picture: 'examples/welcome/pictures/lessons.jpg', alt: 'Far below' },
+        ],
+      },
+    },
+  }, null, 1)}\n`;
+}

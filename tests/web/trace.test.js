@@ -70,10 +70,10 @@ async function drive({ contentText, start, commands, walk }) {
       return 10;
     };
     for (let step = 0; step < walk.steps && !app.quit(); step++) {
-      const controls = app.controls();
-      const usable = controls.filter((c) => c.kind === 'tap' || c.kind === 'link' || c.kind === 'hold');
+      const view = app.view();
+      const usable = view.controls;
       const holds = usable.filter((c) => c.kind === 'hold');
-      const quits = app.backView().kind === 'quit';
+      const quits = view.back.does === 'quits';
       const r = random();
       if (r < 0.25 && usable.length > 0) {
         run(`tap ${pick(usable).name}`);

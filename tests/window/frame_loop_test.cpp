@@ -40,22 +40,5 @@ TEST(IdleGate, SleepsOnlyAfterTheSettleFramesAndNeverWhileBusy) {
     EXPECT_TRUE(gate.may_wait(false));
 }
 
-TEST(PressGuard, PressesJustAfterAScreenChangeAreNotTaken) {
-    PressGuard guard;
-    EXPECT_TRUE(guard.allows(0));
-    guard.screen_changed(5000);
-    struct Row {
-        std::uint32_t at;
-        bool taken;
-    };
-    // A press stamped before the change was aimed at the screen before: not taken either.
-    const Row rows[] = {{4990, false}, {5000, false}, {5099, false}, {5100, true}, {9000, true}};
-    for (const Row& row : rows) EXPECT_EQ(guard.allows(row.at), row.taken) << row.at;
-    // SDL's millisecond clock wraps after 49 days.
-    guard.screen_changed(0xFFFFFFF0U);
-    EXPECT_FALSE(guard.allows(0x10U));
-    EXPECT_TRUE(guard.allows(0x60U));
-}
-
 } // namespace
 } // namespace app::window

@@ -12,7 +12,7 @@ using testing::TestWindow;
 /// A window with a keyboard on the targets of its open screen, the back button first.
 struct KeyWindow : TestWindow {
     explicit KeyWindow(std::string_view screen) : TestWindow(screen) { show(); }
-    void show() { keys.show(focus_targets(make_screen_view(stage, host)), std::nullopt); }
+    void show() { keys.show(focus_targets(view::make_screen_view(stage, host)), std::nullopt); }
     /// Moves the focus to the named control, as Tab would (from nothing, one step at a time).
     void focus(std::string_view control) {
         const host::ObjectId wanted = stage.find_control(host, control)->object;
@@ -22,7 +22,7 @@ struct KeyWindow : TestWindow {
         }
         ADD_FAILURE() << control << " never gets the focus";
     }
-    KeyboardFocus keys{host};
+    KeyboardFocus keys{presses};
 };
 
 TEST(WindowKeyboard, FocusGoesRoundTheBackButtonAndTheControls) {
@@ -97,7 +97,7 @@ TEST(WindowKeyboard, KeyHeldIntoTheNextScreenReleasesNothingThere) {
     window.keys.press_key();
     window.frames(40);
     ASSERT_EQ(window.host.current_screen(), "ltr_01");
-    window.keys.show(focus_targets(make_screen_view(window.stage, window.host)), 0);
+    window.keys.show(focus_targets(view::make_screen_view(window.stage, window.host)), 0);
     window.keys.release_key();
     window.frames(40);
     EXPECT_EQ(window.opened(), Names{"ltr_01"});

@@ -1,5 +1,7 @@
 // Pointer input in the window: presses, releases and taps reach the host as a user means them.
+#include "app/window/keyboard.hpp"
 #include "app/window/pointer.hpp"
+#include "content/reader.hpp"
 #include "tests/window/window_fixture.hpp"
 
 namespace app::window {
@@ -132,6 +134,41 @@ TEST(WindowPointer, BackButtonGoesBackOnlyWhenLetGoOverIt) {
         window.pointers.up(mouse, row.up);
         window.frames(1);
         EXPECT_EQ(window.opened(), row.opened);
+    }
+}
+
+TEST(WindowPointer, ReleaseAfterTheHoldFiredDoesNotTapTheControlStillUnderIt) {
+    // A control kept across screens, whose hold opens ltr_02 and whose tap opens info.
+    const content::ReadResult read = content::read_content(R"({"start": "ltr_00", "screens": {
+        "ltr_00": [{"name": "both", "components": [{"class": "Loader_ltr_02", "dontDestroy": true,
+                                                    "onLongClick": ["Loader_ltr_02.Load_ltr_02"]},
+                                                   {"class": "Loader_info"}],
+                    "activate": ["Loader_info.Load_info"]}],
+        "ltr_02": [], "info": []}})");
+    ASSERT_TRUE(read.content);
+    for (const bool by_key : {false, true}) {
+        SCOPED_TRACE(by_key ? "Space" : "mouse");
+        TestWindow window("ltr_00", *read.content);
+        KeyboardFocus keys{window.presses};
+        keys.show(focus_targets(view::make_screen_view(window.stage, window.host)), 0);
+        if (by_key) {
+            keys.press_key();
+        } else {
+            window.pointers.down(mouse, window.on("both"));
+        }
+        window.frames(40);
+        ASSERT_EQ(window.host.current_screen(), "ltr_02");
+        // The new screen is drawn: the kept control is where it was, under the pointer.
+        window.lay_out();
+        keys.show(focus_targets(view::make_screen_view(window.stage, window.host)), 0);
+        if (by_key) {
+            keys.release_key();
+        } else {
+            window.pointers.up(mouse, window.on("both"));
+        }
+        window.frames(2);
+        EXPECT_EQ(window.opened(), Names{"ltr_02"});
+        EXPECT_EQ(window.host.current_screen(), "ltr_02");
     }
 }
 

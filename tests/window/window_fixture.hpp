@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "app/window/pointer.hpp"
-#include "app/window/screen_view.hpp"
 #include "content/default_content.hpp"
 #include "content/stage.hpp"
 #include "host/runtime.hpp"
+#include "view/press_rule.hpp"
+#include "view/screen_view.hpp"
 
 namespace app::window::testing {
 
@@ -37,8 +38,8 @@ public:
     void lay_out() {
         std::vector<ControlRect> rects;
         float y = 0.0F;
-        for (const ButtonView& button : make_screen_view(stage, host).buttons) {
-            rects.push_back(ControlRect{button.object, Rect{0.0F, y, row_width, row_height}});
+        for (const view::ControlView& control : view::make_screen_view(stage, host).controls) {
+            rects.push_back(ControlRect{control.object, Rect{0.0F, y, row_width, row_height}});
             y += row_height;
         }
         pointers.set_layout(std::move(rects));
@@ -73,7 +74,8 @@ public:
 
     content::Stage stage;
     host::Runtime host{&stage};
-    PointerTracker pointers{host, drag_distance};
+    view::PressRule presses{host};
+    PointerTracker pointers{presses, drag_distance};
 };
 
 using Names = std::vector<std::string>;

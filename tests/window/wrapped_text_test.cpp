@@ -11,7 +11,7 @@
 #include "app/window/fonts.hpp"
 #include "app/window/keyboard.hpp"
 #include "app/window/pointer.hpp"
-#include "app/window/screen_view.hpp"
+#include "view/screen_view.hpp"
 #include "app/window/wrapped_text.hpp"
 #include "content/reader.hpp"
 #include "content/stage.hpp"
@@ -145,9 +145,10 @@ TEST_F(ImGuiFrame, ScreenWithALabelOfManyThousandGlyphsRenders) {
     int width = 0;
     int height = 0;
     ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    const ScreenView view = make_screen_view(stage, host);
-    PointerTracker pointers{host, 8.0F};
-    KeyboardFocus keys{host};
+    const view::ScreenView view = view::make_screen_view(stage, host);
+    view::PressRule presses{host};
+    PointerTracker pointers{presses, 8.0F};
+    KeyboardFocus keys{presses};
     for (int frame = 0; frame < 2; ++frame) {
         ImGui::NewFrame();
         const FrameOutput out =

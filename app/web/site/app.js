@@ -1,11 +1,11 @@
-// The page of the web app: draws the open screen that the bridge describes, turns pointer,
-// key and history events into the app's input, and runs frames only while something needs them.
-// It keeps no rules of its own: what a control does, a hold's progress and where the back key
-// goes all come from the bridge.
+// The page of the web app: draws the view of the open screen that the bridge hands over, turns
+// pointer, key and history events into the app's input, and runs frames only while something
+// needs them. It keeps no rules of its own: what a screen shows, what a control does, a hold's
+// progress, where the back key goes and which press or release counts all come from the bridge.
 //
-// [SECTION] Start       the module, the content, the first screen
+// [SECTION] Start       the module, the content and its pictures, the first screen
 // [SECTION] Frames      requestAnimationFrame while held or while input waits, nothing when idle
-// [SECTION] Drawing     the top bar and one button per control
+// [SECTION] Drawing     the top bar, then the screen's items: paragraphs, pictures, headings, buttons
 // [SECTION] Input       Pointer Events, keys, the back key, a hidden page
 // [SECTION] Events      links, the quit, the log
 // [SECTION] History     the phone's back gesture through one history entry of the page's own
@@ -16,14 +16,17 @@ const $ = (id) => document.getElementById(id);
 const title = $('title');
 const backButton = $('back');
 const keptList = $('kept');
-const controlList = $('controls');
+const itemList = $('controls');
 const nothing = $('nothing');
 const statusLine = $('status');
 
 let app = null;           // the bridge
 let firstScreen = '';     // the screen each run starts on
-let shown = { screen: null, ids: '' };
+let shown = { screen: null, version: -1 };
+let contentAddress = null; // where the content came from: its pictures are named from there
+const contentFiles = [];   // the addresses read for the content, for the service worker to keep
 const buttons = new Map(); // control id -> its <button>
+const holdButtons = [];    // the buttons that time a hold, for the progress of each frame
 let ended = false;
 
 // [SECTION] Start
@@ -52,8 +55,20 @@ function hideMessage() {
   document.querySelector('.bar').hidden = false;
 }
 
-/// The content named by ?content=, as bytes, exactly as the server sent them; or the lines
-/// that say why there is none.
+/// The file at an address, as bytes exactly as the server sent them; or why it cannot be
+/// read ("HTTP 404", or the network's own words).
+async function fetchBytes(url, init = {}) {
+  let response;
+  try {
+    response = await fetch(url, { credentials: 'same-origin', ...init });
+  } catch (error) {
+    return { failure: error.message };
+  }
+  if (!response.ok) return { failure: `HTTP ${response.status}` };
+  return { bytes: new Uint8Array(await response.arrayBuffer()) };
+}
+
+/// The content named by ?content=, and its address; or the lines that say why there is none.
 async function fetchContent(given) {
   let url;
   try {
@@ -64,14 +79,40 @@ async function fetchContent(given) {
   if (url.origin !== location.origin) {
     return { errors: [`${given}: error: content is read from this site only (${location.origin})`] };
   }
-  let response;
+  // Fresh from the server each time, so that an edited content is seen at once.
+  const { bytes, failure } = await fetchBytes(url, { cache: 'no-cache' });
+  return bytes ? { bytes, url } : { errors: [`${given}: error: cannot be read (${failure})`] };
+}
+
+/// What the browser's decoder makes of a picture's bytes: its size, or 0 x 0 when it cannot
+/// decode them. The check applies the limits and says what is wrong.
+async function decodedSize(bytes) {
   try {
-    response = await fetch(url, { credentials: 'same-origin', cache: 'no-cache' });
-  } catch (error) {
-    return { errors: [`${given}: error: cannot be read (${error.message})`] };
+    const bitmap = await createImageBitmap(new Blob([bytes]));
+    const size = { width: bitmap.width, height: bitmap.height };
+    bitmap.close();
+    return size;
+  } catch {
+    return { width: 0, height: 0 };
   }
-  if (!response.ok) return { errors: [`${given}: error: cannot be read (HTTP ${response.status})`] };
-  return { bytes: new Uint8Array(await response.arrayBuffer()) };
+}
+
+/// Fetches the pictures that the content names, relative to its address, decodes them and
+/// hands them to the bridge, so that the content's check refuses what `screens check` refuses.
+/// The bridge names only paths inside the content's folder, so each stays on this site.
+async function fetchPictures(module, bytes, url) {
+  const paths = module.App.picturePaths(bytes);
+  await Promise.all(paths.map(async (path) => {
+    const address = new URL(path, url);
+    contentFiles.push(address.href);
+    const { bytes: picture, failure } = await fetchBytes(address);
+    if (!picture) {
+      app.pictureMissing(path, `cannot be read: ${failure}`);
+      return;
+    }
+    const { width, height } = await decodedSize(picture);
+    app.givePicture(path, picture, width, height);
+  }));
 }
 
 async function main() {
@@ -83,7 +124,12 @@ async function main() {
   app = new module.App();
   const given = params.get('content');
   if (given !== null) {
-    const { bytes, errors } = await fetchContent(given);
+    const { bytes, url, errors } = await fetchContent(given);
+    if (bytes) {
+      contentFiles.push(url.href);
+      await fetchPictures(module, bytes, url);
+      contentAddress = url;
+    }
     const found = errors ?? app.load(bytes, given);
     if (found.length > 0) {
       showMessage('The content cannot be used', found);
@@ -107,6 +153,10 @@ async function main() {
   performance.mark('screens:drawn');
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('./sw.js').catch((error) => console.warn('no offline start:', error.message));
+    // The content and its pictures, kept for the next start without a network.
+    if (contentFiles.length > 0) {
+      navigator.serviceWorker.ready.then((registration) => registration.active?.postMessage({ content: contentFiles }));
+    }
   }
 }
 
@@ -114,7 +164,7 @@ async function main() {
 function begin() {
   ended = false;
   releaseAll();
-  shown = { screen: null, ids: '' };
+  shown = { screen: null, version: -1 };
   hideMessage();
   if (!app.start(firstScreen)) return;
   armHistory();
@@ -154,11 +204,7 @@ function afterFrame() {
 
 // [SECTION] Drawing
 
-const doing = {
-  tap: (target) => (target ? 'tap to open' : 'tap'),
-  hold: (target) => (target ? 'hold to open' : 'hold'),
-  link: (target) => (target.startsWith('mailto:') ? 'tap to write an e-mail' : 'tap to open in the browser'),
-};
+let headingCount = 0; // for the ids by which a group's heading names its lists
 
 function makeButton(control) {
   const item = document.createElement('li');
@@ -166,13 +212,18 @@ function makeButton(control) {
   button.type = 'button';
   button.className = `control ${control.kind}`;
   button.dataset.id = String(control.id);
+  if (control.picture) {
+    // A picture named by its alt names the button already: said twice it would be noise.
+    button.append(makePicture(control.picture, control.picture.alt === control.label ? '' : control.picture.alt));
+  }
+  if (control.text) button.append(makeText(control.text, 'span'));
   const label = document.createElement('span');
   label.className = 'label';
   label.dir = 'auto';
   label.textContent = control.label;
   const what = document.createElement('span');
   what.className = 'what';
-  what.textContent = (doing[control.kind] ?? doing.tap)(control.target);
+  what.textContent = control.does;
   button.append(label, what);
   item.append(button);
   if (control.kind === 'hold') {
@@ -188,55 +239,142 @@ function makeButton(control) {
     progress.setAttribute('aria-valuemax', '100');
     progress.hidden = true;
     item.append(progress);
+    holdButtons.push({ id: control.id, button, fill, progress });
   }
   return item;
 }
 
-function showHold(button, control) {
-  const fill = button.querySelector('.fill');
-  if (fill === null) return;
-  fill.style.transform = `scaleX(${control.progress})`;
-  button.classList.toggle('held', control.held);
-  const progress = button.parentElement.querySelector('[role=progressbar]');
-  progress.hidden = !control.held;
-  progress.setAttribute('aria-valuenow', String(Math.round(control.progress * 100)));
+/// A paragraph: line breaks kept, long lines wrapped, in the direction of its own script.
+function makeText(text, tag = 'p') {
+  const paragraph = document.createElement(tag);
+  paragraph.className = 'text';
+  paragraph.dir = 'auto';
+  paragraph.textContent = text;
+  return paragraph;
 }
 
+/// A picture at its own size (never wider than the column), its box known before it loads:
+/// nothing moves when it comes. Its address is set once the screen is laid out (loadPictures).
+function makePicture(picture, alt = picture.alt) {
+  const image = document.createElement('img');
+  image.className = 'picture';
+  image.alt = alt;
+  if (picture.width > 0 && picture.height > 0) {
+    image.width = picture.width;
+    image.height = picture.height;
+  }
+  image.decoding = 'async';
+  image.dataset.src = new URL(picture.path, contentAddress ?? location.href).href;
+  return image;
+}
+
+/// Pictures in sight load at once, the others as they come near (loading="lazy").
+function loadPictures() {
+  for (const image of document.querySelectorAll('#screen img.picture[data-src]')) {
+    image.loading = image.getBoundingClientRect().top < innerHeight ? 'eager' : 'lazy';
+    image.src = image.dataset.src;
+    delete image.dataset.src;
+  }
+}
+
+/// The screen's items in content order: paragraphs, pictures and runs of buttons, and each
+/// group's label as a heading that names the lists of its items. Kept controls go to the
+/// kept list above.
+function drawItems(view) {
+  buttons.clear();
+  holdButtons.length = 0;
+  keptList.replaceChildren();
+  itemList.replaceChildren();
+  // The groups open at the item, outermost first: where an item of each depth goes.
+  const groups = [{ box: itemList, heading: null }];
+  let list = null; // the list of buttons that the last item went into, if it was a button
+  const addButton = (into, control) => {
+    const entry = makeButton(control);
+    into.append(entry);
+    buttons.set(control.id, entry.querySelector('button'));
+  };
+  for (const item of view.items) {
+    if (item.kind === 'control' && item.kept) {
+      addButton(keptList, view.controls[item.control]);
+      continue;
+    }
+    if (groups.length > item.depth + 1) {
+      groups.length = item.depth + 1;
+      list = null;
+    }
+    const group = groups[groups.length - 1];
+    if (item.kind === 'control') {
+      if (list === null) {
+        list = document.createElement('ul');
+        list.className = 'controls';
+        if (group.heading) list.setAttribute('aria-labelledby', group.heading);
+        group.box.append(list);
+      }
+      addButton(list, view.controls[item.control]);
+      continue;
+    }
+    list = null;
+    if (item.kind === 'text') group.box.append(makeText(item.text));
+    if (item.kind === 'picture') group.box.append(makePicture(item.picture));
+    if (item.kind === 'heading') {
+      const section = document.createElement('section');
+      section.className = 'group';
+      const heading = document.createElement(`h${Math.min(6, 2 + item.depth)}`);
+      heading.id = `group-${++headingCount}`;
+      heading.dir = 'auto';
+      heading.textContent = item.text;
+      section.setAttribute('aria-labelledby', heading.id);
+      section.append(heading);
+      group.box.append(section);
+      groups.push({ box: section, heading: heading.id });
+    }
+  }
+  keptList.hidden = keptList.childElementCount === 0;
+  $('kept-caption').hidden = keptList.hidden;
+  nothing.hidden = view.items.length > 0;
+}
+
+/// Each frame: the fill of every button that times a hold, from the loaders' own timers.
+function showHolds() {
+  if (holdButtons.length === 0) return;
+  const held = new Map(app.holds().map((hold) => [hold.id, hold.progress]));
+  for (const { id, button, fill, progress } of holdButtons) {
+    const fraction = held.get(id) ?? 0;
+    fill.style.transform = `scaleX(${fraction})`;
+    button.classList.toggle('held', held.has(id));
+    progress.hidden = !held.has(id);
+    progress.setAttribute('aria-valuenow', String(Math.round(fraction * 100)));
+  }
+}
+
+/// Takes the view when it changed (a new screen, or objects that came or went), and the hold
+/// progress every frame.
 function draw() {
   $('loading').hidden = true;
-  const screen = app.screen();
-  const controls = app.controls().filter((c) => c.kind === 'tap' || c.kind === 'hold' || c.kind === 'link');
-  const ids = controls.map((c) => c.id).join(' ');
-  const newScreen = screen !== shown.screen;
-  if (newScreen || ids !== shown.ids) {
-    buttons.clear();
-    keptList.replaceChildren();
-    controlList.replaceChildren();
-    for (const control of controls) {
-      const item = makeButton(control);
-      (control.kept ? keptList : controlList).append(item);
-      buttons.set(control.id, item.querySelector('button'));
-    }
-    keptList.hidden = keptList.childElementCount === 0;
-    $('kept-caption').hidden = keptList.hidden;
-    nothing.hidden = controls.length > 0;
+  const version = app.viewVersion();
+  if (version !== shown.version) {
+    const view = app.view();
+    const newScreen = view.screen !== shown.screen;
+    drawItems(view);
     forgetGone();
-  }
-  for (const control of controls) showHold(buttons.get(control.id), control);
-  const back = app.backView();
-  backButton.hidden = back.kind !== 'back';
-  $('back-to').textContent = back.kind === 'back' ? back.target : '';
-  backButton.setAttribute('aria-label', back.kind === 'back' ? `Back to ${back.target}` : 'Back');
-  if (newScreen) {
-    title.textContent = screen;
-    document.title = `${screen} · screens`;
-    if (shown.screen !== null) {
-      screenShownAt = performance.now();
-      window.scrollTo(0, 0);
-      title.focus({ preventScroll: true });
+    const back = view.back;
+    backButton.hidden = back.does !== 'returns';
+    $('back-to').textContent = back.does === 'returns' ? back.title : '';
+    backButton.setAttribute('aria-label', back.does === 'returns' ? `Back to ${back.title}` : 'Back');
+    if (newScreen) {
+      title.textContent = view.title;
+      document.title = `${view.title} · screens`;
+      if (shown.screen !== null) {
+        window.scrollTo(0, 0);
+        title.focus({ preventScroll: true });
+      }
+      // The new screen is in sight from now: a press that comes soon after is not for it.
+      app.screenShown(performance.now());
     }
+    loadPictures();
+    shown = { screen: view.screen, version };
   }
-  shown = { screen, ids };
+  showHolds();
 }
 
 // [SECTION] Input
@@ -267,11 +405,11 @@ function press(id, since) {
   wake(since);
 }
 
-/// Lets go of a control; `activated` when the finger or key came up on it.
-function letGo(id, activated, since) {
-  app.release(id);
+/// Lets go of a control; `over` when the finger or key came up on it, which taps it unless
+/// its hold fired meanwhile (the bridge says).
+function letGo(id, over, since) {
+  app.letGo(id, over);
   statusLine.textContent = '';
-  if (activated) app.activate(id);
   wake(since);
 }
 
@@ -287,15 +425,12 @@ function releaseAll() {
   keys.clear();
 }
 
-// A press that begins just after the screen changed was meant for the screen before: the
-// second tap of a double tap, which a phone's screen transition would swallow.
-const pressGuardMs = 100;
-let screenShownAt = -Infinity;
-
 function onPointerDown(event) {
   const id = controlOf(event.target);
   if (id === null || (event.pointerType === 'mouse' && event.button !== 0)) return;
-  if (event.timeStamp - screenShownAt < pressGuardMs) {
+  // A press just after the screen changed was meant for the screen before (the second tap
+  // of a double tap): the bridge's guard says.
+  if (!app.mayPress(event.timeStamp)) {
     event.preventDefault();
     return;
   }
@@ -497,7 +632,7 @@ addEventListener('pageshow', (event) => {
   if (event.persisted && ended) showMessage('The app has ended', [], { label: 'Start again', run: begin });
 });
 
-for (const list of [keptList, controlList]) {
+for (const list of [keptList, itemList]) {
   list.addEventListener('pointerdown', onPointerDown);
   list.addEventListener('click', onClick);
   list.addEventListener('contextmenu', (event) => event.preventDefault());
