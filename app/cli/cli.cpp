@@ -14,6 +14,7 @@
 #include "app/cli/catalogue_commands.hpp"
 #include "app/cli/command.hpp"
 #include "app/cli/content_commands.hpp"
+#include "app/cli/cover_command.hpp"
 #include "app/cli/play_command.hpp"
 #include "app/common/options.hpp"
 #include "app/version.hpp"
@@ -104,13 +105,24 @@ const std::vector<Command>& commands() {
                  ->type_name("SECONDS");
              app.add_option("SCRIPT", o.play.script, "the script; - or none reads standard input")
                  ->type_name("");
+             app.add_option("--cover", o.play.cover,
+                            "walk the whole content, every control tapped and held and every back key, and report "
+                            "what was reached: as a table (the default), json, or the walk's trace")
+                 ->type_name("[=FORMAT]")
+                 ->expected(0, 1)
+                 ->default_str("");
+             app.add_option("--compare", o.play.compare,
+                            "compare the trace of the script or the walk with this one, line by line; print "
+                            "the difference and exit 1 when they differ")
+                 ->type_name("TRACE");
              app.footer("Prints what the app asks the host for as it happens, one event a line: FRAME EVENT [ARG].\n"
                         "On a terminal with no SCRIPT, each line runs as it is typed. Ctrl-C stops the frames\n"
                         "that run, with the trace so far.\n\n" +
-                        script_help());
+                        script_help() + "\n" + cover_help());
          },
          [](const Options& o, const Io& io) { return play_command(o.play, io); },
-         {Outcome::NotThere, Outcome::ExpectFailed, Outcome::BadContent, Outcome::BadScript, Outcome::Interrupted}},
+         {Outcome::NotThere, Outcome::ExpectFailed, Outcome::NotReached, Outcome::TracesDiffer, Outcome::BadContent,
+          Outcome::BadScript, Outcome::BadTrace, Outcome::Interrupted}},
         {"help", "print this help, or a command's (as COMMAND --help does)",
          [](CLI::App& app, Options& o) {
              app.add_option("COMMAND", o.help_topic, "a command: " + command_names())->type_name("");
