@@ -14,8 +14,6 @@ namespace navigation {
 
 /// The key name under which the platform reports the device's back key.
 inline constexpr std::string_view back_key = "escape";
-/// How long a pointer holds a control before its hold loaders fire, in seconds.
-inline constexpr float hold_threshold = 0.5F;
 
 /// How long a hold on a hold loader's control lasts before the loader fires, in seconds.
 inline constexpr float hold_threshold = 0.5F;

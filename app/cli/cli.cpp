@@ -105,15 +105,12 @@ const std::vector<Command>& commands() {
                  ->type_name("SECONDS");
              app.add_option("SCRIPT", o.play.script, "the script; - or none reads standard input")
                  ->type_name("");
-             app.add_option("--cover", o.play.cover,
-                            "walk the whole content, every control tapped and held and every back key, and report "
-                            "what was reached: as a table (the default), json, or the walk's trace")
-                 ->type_name("[=FORMAT]")
-                 ->expected(0, 1)
-                 ->default_str("");
+             // A flag, so that --cover never takes the next argument for its format: --cover=json.
+             app.add_flag("--cover", o.play.cover,
+                          "walk the whole content and report what it reached: table, json or trace")
+                 ->type_name("[=FORMAT]");
              app.add_option("--compare", o.play.compare,
-                            "compare the trace of the script or the walk with this one, line by line; print "
-                            "the difference and exit 1 when they differ")
+                            "hold the trace against TRACE: print the difference, exit 1 if any")
                  ->type_name("TRACE");
              app.footer("Prints what the app asks the host for as it happens, one event a line: FRAME EVENT [ARG].\n"
                         "On a terminal with no SCRIPT, each line runs as it is typed. Ctrl-C stops the frames\n"

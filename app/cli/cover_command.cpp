@@ -13,7 +13,8 @@
 namespace app::cli {
 
 std::optional<CoverFormat> cover_format(std::string_view value) noexcept {
-    if (value.empty() || value == "table") return CoverFormat::Table;
+    // CLI11 gives a flag with no value "true".
+    if (value == "true" || value == "table") return CoverFormat::Table;
     if (value == "json") return CoverFormat::Json;
     if (value == "trace") return CoverFormat::Trace;
     return std::nullopt;
@@ -44,7 +45,7 @@ std::optional<std::string> cover_usage_error(const PlayOptions& options, float f
                    "default), json and trace";
         }
         if (options.script) return "--cover walks the content by itself and takes no SCRIPT";
-        if (options.compare && !options.cover->empty())
+        if (options.compare && *cover_format(*options.cover) != CoverFormat::Table)
             return "--cover=" + *options.cover + " with --compare: --compare prints the difference; give --cover alone";
         if (!play::covering_frames(navigation::hold_threshold, frame_time)) {
             return "--cover: at --dt " + content::in_quotes(options.frame_time.value_or("")) +

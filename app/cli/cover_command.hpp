@@ -21,7 +21,7 @@ inline constexpr content::TextLimit trace_limit{max_trace_size, "trace", "a trac
 /// What --cover prints: the table for people, the JSON document, or the walk's trace.
 enum class CoverFormat : unsigned char { Table, Json, Trace };
 
-/// The format named by --cover's value ("" for none given), or none when it names none.
+/// The format named by --cover's value ("true" for none given), or none when it names none.
 [[nodiscard]] std::optional<CoverFormat> cover_format(std::string_view value) noexcept;
 
 /// What --cover and --compare do, for `screens play --help`.
