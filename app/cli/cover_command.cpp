@@ -27,7 +27,7 @@ std::string cover_help() {
            "new run returns after each that leaves) and last the back key is pressed. It prints a row a\n"
            "screen and a row a control with its place in the content, and what was never reached;\n"
            "--cover=json prints the same as one JSON document, --cover=trace the walk's trace: the\n"
-           "events, '0 run N SCREEN' as each run starts, and 'FRAME tap|hold NAME PLACE' and\n"
+           "events, '0 run SCREEN' as each run starts, and 'FRAME tap|hold NAME PLACE' and\n"
            "'FRAME back' for each gesture.\n"
            "\n"
            "--compare TRACE runs the script (or with --cover the walk), holds its trace against TRACE (a\n"

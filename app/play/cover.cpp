@@ -214,7 +214,8 @@ private:
     bool run_to(std::size_t state) {
         end_run();
         ++report_.runs;
-        trace_ << "0 run " << report_.runs << ' ' << states_.at(state).screen;
+        // No run number: a golden trace of the walk changes only where the content does.
+        trace_ << "0 run " << states_.at(state).screen;
         const std::vector<const content::KeptObject*>& kept = states_.kept(states_.at(state).kept_before);
         for (std::size_t i = 0; i < kept.size(); ++i) trace_ << (i == 0 ? " with " : " ") << kept[i]->name;
         trace_ << '\n';

@@ -53,7 +53,7 @@ TEST(CoverCli, JsonParsesAndTheTraceIsTheWalks) {
 
     const ProcessResult trace = run_screens({"play", "--cover=trace", "--content", cover_fixture});
     EXPECT_EQ(trace.status, 1);
-    EXPECT_TRUE(trace.out.starts_with("0 run 1 main_menu\n0 screen main_menu\n1 tap two screens.main_menu[2]\n"))
+    EXPECT_TRUE(trace.out.starts_with("0 run main_menu\n0 screen main_menu\n1 tap two screens.main_menu[2]\n"))
         << trace.out;
 }
 

@@ -104,7 +104,7 @@ TEST(Cover, ReachesWhatNavigationReachesAndPlacesTheRest) {
     ASSERT_EQ(report.links.size(), 1U);
     EXPECT_EQ(report.links[0].control.str(), "screens.main_menu[3]");
     // The kept control is tapped and held on the screens after the one that keeps it.
-    EXPECT_NE(trace.find("0 run 5 info with two\n0 screen main_menu\n1 tap info screens.main_menu[1]\n1 open info\n"
+    EXPECT_NE(trace.find("0 run info with two\n0 screen main_menu\n1 tap info screens.main_menu[1]\n1 open info\n"
                          "1 screen info\n2 tap two screens.main_menu[2]\n3 hold two screens.main_menu[2]\n32 open ltr_02\n"),
               std::string::npos)
         << trace;
