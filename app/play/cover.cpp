@@ -8,6 +8,7 @@
 #include "app/play/cover.hpp"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -187,9 +188,10 @@ private:
     }
 
     void on_event(const host::Event& event) {
-        trace_ << host::trace_line(event) << '\n';
+        if (trace_) trace_ << host::trace_line(event) << '\n';
         switch (event.kind) {
         case host::EventKind::Screen:
+            ++builds_;
             outcome_.opens = std::string(event.text);
             if (CoveredScreen* screen = items_.screen(event.text)) screen->reached = true;
             break;
@@ -219,6 +221,7 @@ private:
         const std::vector<const content::KeptObject*>& kept = states_.kept(states_.at(state).kept_before);
         for (std::size_t i = 0; i < kept.size(); ++i) trace_ << (i == 0 ? " with " : " ") << kept[i]->name;
         trace_ << '\n';
+        ++builds_;
         stage_.emplace(content_);
         runtime_.emplace(&*stage_);
         runtime_->keep_record(false);
@@ -266,11 +269,18 @@ private:
         return run_to(state);
     }
 
-    [[nodiscard]] std::optional<content::Control> find(const content::ObjectSpec* spec, bool kept) const {
-        for (const content::Control& control : stage_->controls(*runtime_)) {
-            if (stage_->spec_of(control.object) == spec && control.kept == kept) return control;
+    /// The live control that the spec made, kept or not. The controls are indexed once a
+    /// build, so that walking a screen of many controls costs what its gestures do.
+    [[nodiscard]] std::optional<content::Control> find(const content::ObjectSpec* spec, bool kept) {
+        if (indexed_build_ != builds_) {
+            controls_.clear();
+            for (const content::Control& control : stage_->controls(*runtime_))
+                controls_[stage_->spec_of(control.object)][control.kept ? 1 : 0] = control;
+            indexed_build_ = builds_;
         }
-        return std::nullopt;
+        const auto found = controls_.find(spec);
+        if (found == controls_.end()) return std::nullopt;
+        return found->second[kept ? 1 : 0];
     }
 
     void cover_state(std::size_t state) {
@@ -306,12 +316,19 @@ private:
             taken = states_.at(at_).back;
             if (taken != nullptr && taken->reach == content::Reach::Quit) return std::nullopt;
         } else {
-            const content::Gesture wanted = gesture == Gesture::Tap ? content::Gesture::Tap : content::Gesture::Hold;
-            states_.for_each_move(at_, [&](const content::Move& move, const content::KeptObject* object) {
-                if (taken == nullptr && move.gesture == wanted && move.object == spec && (object != nullptr) == kept &&
-                    move.reach == content::Reach::Screen)
-                    taken = &move;
-            });
+            if (moves_of_ != at_) {
+                // The first screen request of each gesture of each control: what the host carries out.
+                moves_.clear();
+                states_.for_each_move(at_, [&](const content::Move& move, const content::KeptObject* object) {
+                    if (move.reach != content::Reach::Screen) return;
+                    const std::size_t slot = (object != nullptr ? 2U : 0U) + (move.gesture == content::Gesture::Hold ? 1U : 0U);
+                    const content::Move*& first = moves_[move.object][slot];
+                    if (first == nullptr) first = &move;
+                });
+                moves_of_ = at_;
+            }
+            const auto found = moves_.find(spec);
+            if (found != moves_.end()) taken = found->second[(kept ? 2U : 0U) + (gesture == Gesture::Hold ? 1U : 0U)];
         }
         if (taken == nullptr) return at_;
         return states_.after(at_, *taken).value_or(at_);
@@ -322,10 +339,15 @@ private:
         const content::ObjectSpec* spec = control != nullptr ? stage_->spec_of(control->object) : nullptr;
         CoveredControl* item = spec != nullptr ? items_.control(spec) : nullptr;
         host::detail::expect(gesture == Gesture::Back || item != nullptr, "cover: a control that the content did not make");
-        switch (gesture) {
-        case Gesture::Tap: trace_ << frame << " tap " << control->name << ' ' << item->place.str() << '\n'; break;
-        case Gesture::Hold: trace_ << frame << " hold " << control->name << ' ' << item->place.str() << '\n'; break;
-        case Gesture::Back: trace_ << frame << " back\n"; break;
+        if (trace_) { // a trace that nobody reads is not formatted
+            switch (gesture) {
+            case Gesture::Tap:
+            case Gesture::Hold:
+                trace_ << frame << (gesture == Gesture::Tap ? " tap " : " hold ") << content::escaped(control->name) << ' '
+                       << item->place.str() << '\n';
+                break;
+            case Gesture::Back: trace_ << frame << " back\n"; break;
+            }
         }
         const std::optional<std::size_t> expected = expected_after(gesture, spec, control != nullptr && control->kept);
         outcome_ = Outcome{};
@@ -367,27 +389,40 @@ private:
 
     /// Whether the app is where the model says the gesture leads, its kept objects included.
     void check(std::optional<std::size_t> expected, Gesture gesture, const CoveredControl* item) {
-        const std::string what = gesture == Gesture::Back ? "the back key on " + std::string(states_.at(at_).screen)
-                                                           : std::string(gesture == Gesture::Tap ? "a tap" : "a hold") +
-                                                                 " of " + item->place.str();
+        const std::string_view from = states_.at(at_).screen;
+        // Said only in a note, which is rare.
+        auto what = [&] {
+            return gesture == Gesture::Back ? "the back key on " + std::string(from)
+                                            : std::string(gesture == Gesture::Tap ? "a tap" : "a hold") + " of " +
+                                                  item->place.str();
+        };
         if (!expected) {
-            if (!runtime_->quit_requested()) note(what + " was to quit, and the app did not");
+            if (!runtime_->quit_requested()) note(what() + " was to quit, and the app did not");
             lost_ = true; // the run is over either way
             return;
         }
+        const std::size_t before = at_;
         at_ = *expected;
         const content::ScreenState& state = states_.at(at_);
         if (runtime_->quit_requested()) {
-            note(what + " quit the app, where " + std::string(state.screen) + " was to open");
+            note(what() + " quit the app, where " + std::string(state.screen) + " was to open");
             lost_ = true;
             return;
         }
         if (runtime_->current_screen() != state.screen) {
-            note(what + " opened " + std::string(runtime_->current_screen()) + ", where " + std::string(state.screen) +
+            note(what() + " opened " + std::string(runtime_->current_screen()) + ", where " + std::string(state.screen) +
                  " was to open");
             lost_ = true;
             return;
         }
+        // Objects are kept only as a screen is built.
+        if (checked_build_ == builds_) {
+            if (at_ == before) return;
+            note(what() + " opened no screen, where " + std::string(state.screen) + " was to open");
+            lost_ = true;
+            return;
+        }
+        checked_build_ = builds_;
         std::vector<const content::ObjectSpec*> kept;
         for (const host::ObjectId object : runtime_->top_level_objects()) {
             if (runtime_->object(object)->kept()) kept.push_back(stage_->spec_of(object));
@@ -399,7 +434,7 @@ private:
             same = control != nullptr ? control->place == model_kept[i]->path : false;
         }
         if (!same) {
-            note(what + " left " + std::to_string(kept.size()) + " kept objects, where the model keeps " +
+            note(what() + " left " + std::to_string(kept.size()) + " kept objects, where the model keeps " +
                  std::to_string(model_kept.size()));
             lost_ = true;
         }
@@ -423,6 +458,13 @@ private:
     std::map<std::size_t, Step> steps_;
     std::optional<content::Stage> stage_;
     std::optional<host::Runtime> runtime_; // reset before the stage
+    std::uint64_t builds_ = 0;        ///< screens built, in all runs
+    std::uint64_t indexed_build_ = ~std::uint64_t{0};
+    std::uint64_t checked_build_ = ~std::uint64_t{0};
+    std::unordered_map<const content::ObjectSpec*, std::array<std::optional<content::Control>, 2>> controls_; ///< own, kept
+    std::size_t moves_of_ = ~std::size_t{0}; ///< the state whose moves are indexed
+    /// By control: its first screen request of a tap, of a hold, then the same on a kept object.
+    std::unordered_map<const content::ObjectSpec*, std::array<const content::Move*, 4>> moves_;
     std::size_t at_ = 0;  ///< the state that the app is in, as the model says
     bool lost_ = false;   ///< the app went elsewhere than the model says: the run is of no more use
     Outcome outcome_;     ///< what the events of the gesture that runs did
