@@ -79,10 +79,10 @@ std::optional<std::string> read_golden_trace(const std::string& path, const Io& 
 
 int compare_with_golden(std::string_view golden, const std::string& path, std::string_view trace, const Io& io) {
     const play::TraceComparison comparison = play::compare_traces(golden, trace, path, io.out);
-    if (!comparison.same) return exit_failure;
+    if (!comparison.same) return exit_status(Outcome::TracesDiffer);
     io.out << "The trace is the same as " << content::in_quotes(path) << ": " << comparison.actual_lines
            << (comparison.actual_lines == 1 ? " line.\n" : " lines.\n");
-    return exit_ok;
+    return exit_status(Outcome::Done);
 }
 
 int cover_command(const content::Content& content, std::string_view start, float frame_time, CoverFormat format,
@@ -103,7 +103,7 @@ int cover_command(const content::Content& content, std::string_view start, float
     }
     if (format == CoverFormat::Trace) {
         const play::CoverReport report = play::cover(walked, frame_time, io.out);
-        return report.all_reached() ? exit_ok : exit_failure;
+        return exit_status(report.all_reached() ? Outcome::Done : Outcome::NotReached);
     }
     std::ostringstream ignored;
     ignored.setstate(std::ios::badbit); // the trace is not asked for: nothing is formatted
@@ -113,7 +113,7 @@ int cover_command(const content::Content& content, std::string_view start, float
     } else {
         play::write_table(report, io.out);
     }
-    return report.all_reached() ? exit_ok : exit_failure;
+    return exit_status(report.all_reached() ? Outcome::Done : Outcome::NotReached);
 }
 
 } // namespace app::cli

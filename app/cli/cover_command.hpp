@@ -34,13 +34,13 @@ enum class CoverFormat : unsigned char { Table, Json, Trace };
 /// The golden trace of --compare, read and checked as text; none after a message on err.
 [[nodiscard]] std::optional<std::string> read_golden_trace(const std::string& path, const Io& io);
 
-/// Compares a run's trace with the golden one and prints the difference on io.out: exit_ok
-/// when they are the same, else exit_failure.
+/// Compares a run's trace with the golden one and prints the difference on io.out: the status
+/// of Outcome::Done when they are the same, else of Outcome::TracesDiffer.
 int compare_with_golden(std::string_view golden, const std::string& path, std::string_view trace, const Io& io);
 
 /// Walks the content from `start` and prints the report, or compares the walk's trace with
-/// `golden` when it is given. Exit status: exit_ok when every screen and control was reached
-/// (or the traces are the same), else exit_failure.
+/// `golden` when it is given. Exit status: that of Outcome::Done when every screen and control
+/// was reached (or the traces are the same), else of Outcome::NotReached (TracesDiffer).
 int cover_command(const content::Content& content, std::string_view start, float frame_time, CoverFormat format,
                   const std::optional<std::string>& golden, const std::optional<std::string>& golden_path,
                   const Io& io);

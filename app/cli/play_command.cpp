@@ -265,7 +265,7 @@ int play_command(const PlayOptions& options, const Io& io) {
 
     // The trace to compare with is read first: a run that could not be compared is not run.
     std::optional<std::string> golden;
-    if (options.compare && !(golden = read_golden_trace(*options.compare, io))) return exit_usage;
+    if (options.compare && !(golden = read_golden_trace(*options.compare, io))) return exit_status(Outcome::BadTrace);
     if (options.cover) {
         return cover_command(content != nullptr ? *content : content::default_content(), start, frame_time,
                              *cover_format(*options.cover), golden, options.compare, io);
@@ -303,7 +303,7 @@ int play_command(const PlayOptions& options, const Io& io) {
                                              : play::Player(start, frame_time, trace);
     player.stop_when(&interrupt_flag);
     const int status = play_script(player, script, name, io);
-    if (!golden || status == exit_interrupted) return status;
+    if (!golden || status == exit_status(Outcome::Interrupted)) return status;
     return std::max(status, compare_with_golden(*golden, *options.compare, compared.view(), io));
 }
 

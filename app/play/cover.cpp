@@ -28,7 +28,7 @@ namespace app::play {
 
 // [SECTION] Outcomes and the report
 
-std::string Outcome::str() const {
+std::string Effect::str() const {
     std::vector<std::string> parts;
     if (quits) parts.emplace_back("quits");
     if (!opens.empty()) parts.push_back("opens " + opens);
@@ -55,7 +55,7 @@ bool CoverReport::all_reached() const noexcept {
 
 namespace {
 
-void add_once(std::vector<Outcome>& outcomes, const Outcome& outcome) {
+void add_once(std::vector<Effect>& outcomes, const Effect& outcome) {
     if (std::find(outcomes.begin(), outcomes.end(), outcome) == outcomes.end()) outcomes.push_back(outcome);
 }
 
@@ -226,7 +226,7 @@ private:
         runtime_.emplace(&*stage_);
         runtime_->keep_record(false);
         runtime_->set_sink(&sink_);
-        outcome_ = Outcome{};
+        outcome_ = Effect{};
         (void)runtime_->start(content_.start);
         at_ = order_.front();
         lost_ = false;
@@ -350,7 +350,7 @@ private:
             }
         }
         const std::optional<std::size_t> expected = expected_after(gesture, spec, control != nullptr && control->kept);
-        outcome_ = Outcome{};
+        outcome_ = Effect{};
         switch (gesture) {
         case Gesture::Tap:
             runtime_->press(control->object);
@@ -467,14 +467,14 @@ private:
     std::unordered_map<const content::ObjectSpec*, std::array<const content::Move*, 4>> moves_;
     std::size_t at_ = 0;  ///< the state that the app is in, as the model says
     bool lost_ = false;   ///< the app went elsewhere than the model says: the run is of no more use
-    Outcome outcome_;     ///< what the events of the gesture that runs did
+    Effect outcome_;     ///< what the events of the gesture that runs did
 };
 
 // [SECTION] Table
 
-std::string joined(const std::vector<Outcome>& outcomes) {
+std::string joined(const std::vector<Effect>& outcomes) {
     std::string text;
-    for (const Outcome& outcome : outcomes) text += (text.empty() ? "" : " | ") + outcome.str();
+    for (const Effect& outcome : outcomes) text += (text.empty() ? "" : " | ") + outcome.str();
     return text;
 }
 
@@ -509,7 +509,7 @@ private:
 
 // [SECTION] JSON
 
-nlohmann::ordered_json outcome_json(const Outcome& outcome) {
+nlohmann::ordered_json outcome_json(const Effect& outcome) {
     nlohmann::ordered_json json = nlohmann::ordered_json::object();
     if (!outcome.opens.empty()) json["opens"] = outcome.opens;
     if (!outcome.links.empty()) json["links"] = outcome.links;
@@ -518,9 +518,9 @@ nlohmann::ordered_json outcome_json(const Outcome& outcome) {
     return json;
 }
 
-nlohmann::ordered_json outcomes_json(const std::vector<Outcome>& outcomes) {
+nlohmann::ordered_json outcomes_json(const std::vector<Effect>& outcomes) {
     nlohmann::ordered_json json = nlohmann::ordered_json::array();
-    for (const Outcome& outcome : outcomes) json.push_back(outcome_json(outcome));
+    for (const Effect& outcome : outcomes) json.push_back(outcome_json(outcome));
     return json;
 }
 

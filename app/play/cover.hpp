@@ -14,8 +14,8 @@
 
 namespace app::play {
 
-/// What one gesture did, read from the events of its frames.
-struct Outcome {
+/// What one gesture did (its effect), read from the events of its frames.
+struct Effect {
     std::string opens;                ///< the screen that the host opened; empty when none
     std::vector<std::string> links;   ///< the links handed to the system, in order
     std::vector<std::string> missing; ///< screens asked for that the content lacks
@@ -23,7 +23,7 @@ struct Outcome {
 
     /// As the table shows it: "opens info", "link mailto:x", "quits", "nothing".
     [[nodiscard]] std::string str() const;
-    friend bool operator==(const Outcome&, const Outcome&) = default;
+    friend bool operator==(const Effect&, const Effect&) = default;
 };
 
 /// A screen of the content and what the walk found of it.
@@ -32,7 +32,7 @@ struct CoveredScreen {
     content::Place place;
     bool reached = false;        ///< the host opened it in some run of the walk
     std::size_t states = 0;      ///< the sets of kept objects it was walked with
-    std::vector<Outcome> back;   ///< what its back key did, each different outcome once
+    std::vector<Effect> back;   ///< what its back key did, each different outcome once
 };
 
 /// A control of the content (an object with a component or an activation).
@@ -41,8 +41,8 @@ struct CoveredControl {
     std::string_view name;
     content::Place place;
     bool reached = false;     ///< tapped and held on an open screen
-    std::vector<Outcome> tap; ///< each different outcome once, in the order found
-    std::vector<Outcome> hold;
+    std::vector<Effect> tap; ///< each different outcome once, in the order found
+    std::vector<Effect> hold;
     std::string never; ///< why it was never reached
 };
 

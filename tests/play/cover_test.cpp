@@ -32,9 +32,9 @@ CoverReport covered(const content::Content& content, std::string* trace = nullpt
     return report;
 }
 
-std::string joined(const std::vector<app::play::Outcome>& outcomes) {
+std::string joined(const std::vector<app::play::Effect>& outcomes) {
     std::string text;
-    for (const app::play::Outcome& outcome : outcomes) text += (text.empty() ? "" : " | ") + outcome.str();
+    for (const app::play::Effect& outcome : outcomes) text += (text.empty() ? "" : " | ") + outcome.str();
     return text;
 }
 
@@ -141,9 +141,9 @@ TEST(Cover, BuiltInContentIsReachedWhole) {
 
 /// The outcomes of a gesture in the JSON, as the table shows them.
 std::string outcomes_of(const nlohmann::json& list) {
-    std::vector<app::play::Outcome> outcomes;
+    std::vector<app::play::Effect> outcomes;
     for (const nlohmann::json& item : list) {
-        app::play::Outcome& outcome = outcomes.emplace_back();
+        app::play::Effect& outcome = outcomes.emplace_back();
         outcome.opens = item.value("opens", "");
         outcome.links = item.value("links", std::vector<std::string>{});
         outcome.missing = item.value("missing", std::vector<std::string>{});
