@@ -98,6 +98,14 @@ TEST(CompareCli, OwnTraceIsTheSameAndAChangedOneNamesItsFirstLine) {
     }
 }
 
+// The walk of the example as it was kept: what a maker's CI runs on their own content.
+TEST(CompareCli, TheKeptWalkOfTheExampleStillHolds) {
+    const ProcessResult run = run_screens(
+        {"play", "--cover", "--content", EXAMPLE_CONTENT, "--compare", std::string(PLAY_FIXTURES) + "/welcome.cover.trace"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(run.out.starts_with("The trace is the same as ")) << run.out;
+}
+
 // A script that fails keeps its own status; its trace is still compared.
 TEST(CompareCli, AFailedExpectIsStillAFailure) {
     const ScratchDir dir;
