@@ -138,6 +138,12 @@ struct ObjectSpec {
     return false;
 }
 
+/// Whether an object is a control: it carries a component or an activation, so that a tap or
+/// a hold may reach something.
+[[nodiscard]] inline bool is_control(const ObjectSpec& object) noexcept {
+    return !object.components.empty() || !object.activate.empty();
+}
+
 /// A screen: its title and its objects in content order.
 struct ScreenSpec {
     std::string title; ///< shown in the top bar; empty when none is given (the screen's name is shown)

@@ -169,7 +169,7 @@ private:
     void read_node(std::size_t node, TreeMoves& out) const {
         const ObjectSpec& object = *nodes_[node].spec;
         const Place& path = nodes_[node].path;
-        if (!object.components.empty() || !object.activate.empty()) out.controls.push_back({object.name, path});
+        if (is_control(object)) out.controls.push_back({object.name, path});
         GestureReader hold(out, Gesture::Hold, object);
         for (std::size_t i = 0; i < object.components.size(); ++i) {
             const ComponentSpec& component = object.components[i];

@@ -14,6 +14,7 @@
 #include "app/cli/catalogue_commands.hpp"
 #include "app/cli/command.hpp"
 #include "app/cli/content_commands.hpp"
+#include "app/cli/cover_command.hpp"
 #include "app/cli/play_command.hpp"
 #include "app/common/options.hpp"
 #include "app/version.hpp"
@@ -104,13 +105,21 @@ const std::vector<Command>& commands() {
                  ->type_name("SECONDS");
              app.add_option("SCRIPT", o.play.script, "the script; - or none reads standard input")
                  ->type_name("");
+             // A flag, so that --cover never takes the next argument for its format: --cover=json.
+             app.add_flag("--cover", o.play.cover,
+                          "walk the whole content and report what it reached: table, json or trace")
+                 ->type_name("[=FORMAT]");
+             app.add_option("--compare", o.play.compare,
+                            "hold the trace against TRACE: print the difference, exit 1 if any")
+                 ->type_name("TRACE");
              app.footer("Prints what the app asks the host for as it happens, one event a line: FRAME EVENT [ARG].\n"
                         "On a terminal with no SCRIPT, each line runs as it is typed. Ctrl-C stops the frames\n"
                         "that run, with the trace so far.\n\n" +
-                        script_help());
+                        script_help() + "\n" + cover_help());
          },
          [](const Options& o, const Io& io) { return play_command(o.play, io); },
-         {Outcome::NotThere, Outcome::ExpectFailed, Outcome::BadContent, Outcome::BadScript, Outcome::Interrupted}},
+         {Outcome::NotThere, Outcome::ExpectFailed, Outcome::NotReached, Outcome::TracesDiffer, Outcome::BadContent,
+          Outcome::BadScript, Outcome::BadTrace, Outcome::Interrupted}},
         {"help", "print this help, or a command's (as COMMAND --help does)",
          [](CLI::App& app, Options& o) {
              app.add_option("COMMAND", o.help_topic, "a command: " + command_names())->type_name("");

@@ -8,8 +8,10 @@
 #include <istream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <unistd.h>
 
+#include "app/cli/cover_command.hpp"
 #include "app/cli/line_input.hpp"
 #include "app/play/player.hpp"
 #include "app/play/script.hpp"
@@ -241,6 +243,8 @@ int play_command(const PlayOptions& options, const Io& io) {
         if (!seconds.value) return usage_error(io.err, "play", "--dt: " + seconds.error);
         frame_time = *seconds.value;
     }
+    if (const std::optional<std::string> wrong = cover_usage_error(options, frame_time, io.process.stdin_is_terminal))
+        return usage_error(io.err, "play", *wrong);
 
     std::optional<content::LoadedContent> loaded;
     // No file: the built-in content, whose screens are made as the run opens them.
@@ -259,8 +263,16 @@ int play_command(const PlayOptions& options, const Io& io) {
         return exit_status(Outcome::NotThere);
     }
 
+    // The trace to compare with is read first: a run that could not be compared is not run.
+    std::optional<std::string> golden;
+    if (options.compare && !(golden = read_golden_trace(*options.compare, io))) return exit_status(Outcome::BadTrace);
+    if (options.cover) {
+        return cover_command(content != nullptr ? *content : content::default_content(), start, frame_time,
+                             *cover_format(*options.cover), golden, options.compare, io);
+    }
+
     const bool from_stdin = !options.script || *options.script == "-";
-    if (from_stdin && io.process.stdin_is_terminal && !options.script) {
+    if (from_stdin && io.process.stdin_is_terminal && !options.script && !golden) {
         const InterruptCatcher catcher(io.process.catches_interrupt);
         play::Player player = content != nullptr ? play::Player(*content, start, frame_time, io.out)
                                                  : play::Player(start, frame_time, io.out);
@@ -285,10 +297,14 @@ int play_command(const PlayOptions& options, const Io& io) {
 
     doing.emplace("running the script");
     const InterruptCatcher catcher(io.process.catches_interrupt);
-    play::Player player = content != nullptr ? play::Player(*content, start, frame_time, io.out)
-                                             : play::Player(start, frame_time, io.out);
+    std::ostringstream compared; // with --compare, the trace is held for it instead of printed
+    std::ostream& trace = golden ? static_cast<std::ostream&>(compared) : io.out;
+    play::Player player = content != nullptr ? play::Player(*content, start, frame_time, trace)
+                                             : play::Player(start, frame_time, trace);
     player.stop_when(&interrupt_flag);
-    return play_script(player, script, name, io);
+    const int status = play_script(player, script, name, io);
+    if (!golden || status == exit_status(Outcome::Interrupted)) return status;
+    return std::max(status, compare_with_golden(*golden, *options.compare, compared.view(), io));
 }
 
 } // namespace app::cli

@@ -19,6 +19,8 @@ struct PlayOptions {
     std::optional<std::string> start;
     std::optional<std::string> frame_time; ///< as written: checked by the script's own rule
     std::optional<std::string> script;
+    std::optional<std::string> cover;   ///< --cover[=FORMAT]: "true" when no format is given
+    std::optional<std::string> compare; ///< --compare TRACE
 };
 
 /// `screens play [--content FILE] [--start NAME] [--dt SECONDS] [SCRIPT]`. Interactive when

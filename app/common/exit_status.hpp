@@ -15,12 +15,15 @@ enum class Outcome : unsigned char {
     Done,          ///< it did what it was asked
     NotThere,      ///< a screen or control that the command line or a script names is not there
     ExpectFailed,  ///< a script's `expect` found another screen
+    NotReached,    ///< the walk of `play --cover` never reached a screen or a control
+    TracesDiffer,  ///< the trace of a run is not the one it was compared with (`play --compare`)
     ContentErrors, ///< `check` found errors in the content
     NoWindow,      ///< no window could be opened (no display, say)
     NotWritten,    ///< the output could not be written (a full disk, a closed standard output)
     BadUsage,      ///< an unknown option or command, a missing value, a value out of its range
     BadContent,    ///< a content file that cannot be read or has errors
     BadScript,     ///< a script that cannot be read or has lines that are no commands
+    BadTrace,      ///< a trace to compare with that cannot be read or is no text
     OutOfMemory,   ///< memory ran out
     Interrupted,   ///< Ctrl-C stopped it
 };
@@ -32,16 +35,19 @@ struct ExitRule {
 };
 
 /// The rule, in the order --help gives it: outcomes of one status together, lowest first.
-inline constexpr std::array<ExitRule, 11> exit_rules{{
+inline constexpr std::array<ExitRule, 14> exit_rules{{
     {Outcome::Done, 0, "it succeeds"},
     {Outcome::NotThere, 1, "a screen or control that it names is not there"},
     {Outcome::ExpectFailed, 1, "an expect fails"},
+    {Outcome::NotReached, 1, "--cover never reaches a screen or control"},
+    {Outcome::TracesDiffer, 1, "the trace differs from the one of --compare"},
     {Outcome::ContentErrors, 1, "check finds errors in the content"},
     {Outcome::NoWindow, 1, "no window can be opened (there is no display)"},
     {Outcome::NotWritten, 1, "the output cannot be written"},
     {Outcome::BadUsage, 2, "the command line is wrong"},
     {Outcome::BadContent, 2, "a content file cannot be used"},
     {Outcome::BadScript, 2, "a script cannot be used"},
+    {Outcome::BadTrace, 2, "the trace of --compare cannot be used"},
     {Outcome::OutOfMemory, 3, "memory runs out"},
     {Outcome::Interrupted, 130, "Ctrl-C stops it"}, // 128 + SIGINT, as shells count it
 }};

@@ -42,7 +42,9 @@ expect "ltr lts side" "$screens" list --section ""
 expect "tap hold" "$screens" list --family = ""
 expect "1 2 3 4" "$screens" list --level ""
 offered 0 || offered 5 && { echo "FAIL: [list --level] offers levels that no screen has: ${COMPREPLY[*]}"; failures=$((failures + 1)); }
-expect "--content --start --dt --help" "$screens" play --
+expect "--content --start --dt --cover --compare --help" "$screens" play --
+expect "json" "$screens" play --cover = j
+expect "$fixtures/one_warning.json" "$screens" play --compare "$fixtures/one"
 expect "ltr_00 ltr_01" "$screens" play --start ltr_0
 expect "lts_bas" "$screens" show lts_b
 expect "main_menu" "$screens" graph --from = main # bash splits --from=main at the =

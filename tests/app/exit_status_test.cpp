@@ -21,8 +21,10 @@ TEST(ExitStatus, EachOutcomeHasItsPublishedStatus) {
         int status;
     } rows[] = {
         {Outcome::Done, 0},          {Outcome::NotThere, 1},    {Outcome::ExpectFailed, 1},
+        {Outcome::NotReached, 1},    {Outcome::TracesDiffer, 1},
         {Outcome::ContentErrors, 1}, {Outcome::NoWindow, 1},    {Outcome::NotWritten, 1},
         {Outcome::BadUsage, 2},      {Outcome::BadContent, 2},  {Outcome::BadScript, 2},
+        {Outcome::BadTrace, 2},
         {Outcome::OutOfMemory, 3},   {Outcome::Interrupted, 130},
     };
     ASSERT_EQ(std::size(rows), app::exit_rules.size());
@@ -43,9 +45,10 @@ TEST(ExitStatus, HelpGivesALineAStatusWithOnlyTheOutcomesGiven) {
               "  2    when the command line is wrong\n"
               "  130  when Ctrl-C stops it\n");
     const std::vector<Outcome> all{Outcome::Done,       Outcome::NotThere,    Outcome::ExpectFailed,
+                                   Outcome::NotReached, Outcome::TracesDiffer,
                                    Outcome::ContentErrors, Outcome::NoWindow, Outcome::NotWritten,
                                    Outcome::BadUsage,   Outcome::BadContent,  Outcome::BadScript,
-                                   Outcome::OutOfMemory, Outcome::Interrupted};
+                                   Outcome::BadTrace,   Outcome::OutOfMemory, Outcome::Interrupted};
     const std::string help = app::exit_status_help(all);
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79U) << line;
@@ -74,6 +77,10 @@ TEST(ExitStatus, EveryCommandExitsAsTheRuleSaysAndItsHelpSaysSo) {
         {{"play", "--content", fixtures + "/two_errors.json", "-"}, "", Outcome::BadContent},
         {{"play", "-"}, "fly away\n", Outcome::BadScript},
         {{"play", "--dt", "-1", "-"}, "", Outcome::BadUsage},
+        {{"play", "--cover", "--content", fixtures + "/one_warning.json"}, "", Outcome::NotReached},
+        {{"play", "--cover", "--content", fixtures + "/one_warning.json", "--compare", fixtures + "/one_warning.json"},
+         "", Outcome::TracesDiffer},
+        {{"play", "--cover", "--compare", fixtures}, "", Outcome::BadTrace},
         {{"help", "nope"}, "", Outcome::BadUsage},
     };
     const std::string top = run_cli({"--help"}).out;

@@ -135,7 +135,7 @@ def validates(schema_file, screens, bad_content):
 
 def examples(schema_file, screens, content_md):
     """Every whole content file shown in the page is valid to the schema and to `screens check`;
-    the first has no warning either, and the play shown for it prints the trace shown."""
+    the first has no warning either, and the play and the walk shown for it print what is shown."""
     validator = jsonschema.Draft7Validator(json.loads(pathlib.Path(schema_file).read_text(encoding="utf-8")))
     page = pathlib.Path(content_md).read_text(encoding="utf-8")
     documents = [block for block in re.findall(r"```json\n(.*?)```", page, re.S) if '"screens"' in block]
@@ -153,21 +153,27 @@ def examples(schema_file, screens, content_md):
             summary = checked.stdout.strip().splitlines()[-1:] or [""]
             if checked.returncode != 0 or (number == 1 and not summary[0].endswith(": 0 errors, 0 warnings")):
                 failures.append(f"example {number}: screens check says:\n{checked.stdout}{checked.stderr}")
-        # The play of the first example: the sh block that plays example.json, and the block after it.
+        # The play and the walk of the first example: the sh block that runs on example.json, and
+        # the block after it, which shows what it prints.
         example = pathlib.Path(scratch, "example.json")
         example.write_text(documents[0], encoding="utf-8")
-        played = re.search(r"```sh\n(printf [^`]*?screens play --content example\.json -)\n```\s*```\n(.*?)```", page, re.S)
-        if not played:
-            failures.append("no play of example.json, with its trace after it")
-        else:
-            environment = dict(os.environ, PATH=f"{pathlib.Path(screens).resolve().parent}:{os.environ.get('PATH', '')}")
-            run = subprocess.run(["bash", "-c", played.group(1)], cwd=scratch, env=environment,
+        environment = dict(os.environ, PATH=f"{pathlib.Path(screens).resolve().parent}:{os.environ.get('PATH', '')}")
+        shown_runs = [
+            ("play", "its trace", r"printf [^`]*?screens play --content example\.json -"),
+            ("walk", "its table", r"screens play --cover --content example\.json"),
+        ]
+        for what, output, command in shown_runs:
+            shown = re.search(r"```sh\n(" + command + r")\n```\s*```\n(.*?)```", page, re.S)
+            if not shown:
+                failures.append(f"no {what} of example.json, with {output} after it")
+                continue
+            run = subprocess.run(["bash", "-c", shown.group(1)], cwd=scratch, env=environment,
                                  capture_output=True, text=True)
-            if run.stdout != played.group(2):
-                failures.append(f"the play of example.json prints, not what the page shows:\n{run.stdout}{run.stderr}")
+            if run.returncode != 0 or run.stdout != shown.group(2):
+                failures.append(f"the {what} of example.json prints, not what the page shows:\n{run.stdout}{run.stderr}")
     if failures:
         sys.exit("\n".join(failures))
-    print(f"{len(documents)} content files of {content_md} are valid, and the play prints what it shows")
+    print(f"{len(documents)} content files of {content_md} are valid, and the play and the walk print what it shows")
 
 
 def roff_text(text):

@@ -64,6 +64,9 @@ _screens() {
     --level) COMPREPLY=($(compgen -W "$(_screens_levels "$program")" -- "$cur")); return ;;
     --start | --from) COMPREPLY=($(compgen -W "$(_screens_names "$program")" -- "$cur")); return ;;
     --content) _screens_files "$cur"; return ;;
+    --compare) _screens_files "$cur" '*'; return ;;
+    # A format only after '=': --cover is a flag, and the word after it is the next argument.
+    --cover) if [[ ${COMP_WORDS[COMP_CWORD-1]} == = ]]; then COMPREPLY=($(compgen -W "table json trace" -- "$cur")); return; fi ;;
     --dt | --depth) return ;;
     esac
     if [[ $cur == -* ]]; then
@@ -86,6 +89,9 @@ _screens_app() {
     case $prev in
     --start) COMPREPLY=($(compgen -W "$(_screens_names "$program")" -- "$cur")); return ;;
     --content) _screens_files "$cur"; return ;;
+    --compare) _screens_files "$cur" '*'; return ;;
+    # A format only after '=': --cover is a flag, and the word after it is the next argument.
+    --cover) if [[ ${COMP_WORDS[COMP_CWORD-1]} == = ]]; then COMPREPLY=($(compgen -W "table json trace" -- "$cur")); return; fi ;;
     esac
     [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$(_screens_options "$program")" -- "$cur"))
 }
