@@ -36,12 +36,12 @@ SDL_Surface* decode(const content::PictureFiles& files, const std::string& path,
     SDL_RWops* in = SDL_RWFromConstMem(read.bytes->data(), static_cast<int>(read.bytes->size()));
     SDL_Surface* decoded = in != nullptr ? IMG_Load_RW(in, 1) : nullptr;
     if (decoded == nullptr) {
-        problem = std::string("it cannot be decoded: ") + IMG_GetError();
+        problem = std::string("cannot be decoded: ") + IMG_GetError();
         return nullptr;
     }
     SDL_Surface* ready = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(decoded);
-    if (ready == nullptr) problem = std::string("it cannot be converted: ") + SDL_GetError();
+    if (ready == nullptr) problem = std::string("cannot be converted: ") + SDL_GetError();
     return ready;
 }
 
@@ -156,7 +156,7 @@ bool PictureCache::upload(SDL_Renderer* renderer, double budget_seconds) {
             entry.height = done.surface->h;
             SDL_FreeSurface(done.surface);
             if (entry.texture == nullptr) {
-                done.problem = std::string("no texture could be made of it: ") + SDL_GetError();
+                done.problem = std::string("cannot be made into a texture: ") + SDL_GetError();
             } else {
                 SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
                 texture_bytes_ += static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height) * 4;
@@ -168,7 +168,7 @@ bool PictureCache::upload(SDL_Renderer* renderer, double budget_seconds) {
             entry.is = PictureState::Is::Broken;
             entry.problem = std::move(done.problem);
             problems_.push_back("the picture " + content::in_quotes(owner->first) + " (" +
-                                content::escaped(files_.shown(owner->first)) + ") cannot be shown: " + entry.problem);
+                                content::escaped(files_.shown(owner->first)) + ") " + entry.problem);
         }
     }
 }

@@ -39,7 +39,7 @@ struct PictureState {
     SDL_Texture* texture = nullptr; ///< when ready
     int width = 0;                  ///< of the decoded picture
     int height = 0;
-    std::string_view problem; ///< why it is broken
+    std::string_view problem; ///< why it is broken, to follow its name: "is no PNG or JPEG picture"
 };
 
 class PictureCache {

@@ -110,10 +110,7 @@ TEST_F(PictureCacheTest, APictureThatBrokeAfterTheCheckIsBrokenWithItsReason) {
     }
     file("pictures/text.png", "not a picture at all");
     file("pictures/cut.png", png.substr(0, 60));
-    // A header that says 9000 pixels wide: refused before anything is decoded.
-    std::string wide = png.substr(0, 33);
-    wide[16] = 0; wide[17] = 0; wide[18] = 0x23; wide[19] = 0x28;
-    file("pictures/wide.png", wide);
+    picture("pictures/wide.png", 9000, 1);
     fs::resize_file(folder_ / "pictures/whole.png", 0);
     {
         std::ofstream big(folder_ / "pictures/big.png", std::ios::binary);
@@ -127,7 +124,7 @@ TEST_F(PictureCacheTest, APictureThatBrokeAfterTheCheckIsBrokenWithItsReason) {
     const Row rows[] = {
         {"pictures/text.png", "no PNG or JPEG"},
         {"pictures/cut.png", "cannot be decoded"},
-        {"pictures/wide.png", ""}, // refused by the content's own check, in its words
+        {"pictures/wide.png", "8192"},
         {"pictures/whole.png", "no PNG or JPEG"},
         {"pictures/big.png", "16 MiB"},
         {"pictures/missing.png", "No such file"},
