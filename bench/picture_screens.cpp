@@ -4,7 +4,9 @@
 // decoded ones within the frame's upload budget and draws the rest as boxes, as the window
 // does, into SDL's software renderer (the one Xvfb gives the window: no display needed).
 // Prints the time from the change to the first frame presented, the longest frame while the
-// pictures come in, and the time until all ten are drawn. Measures and reports; asserts nothing.
+// pictures come in, and the time until all ten are drawn; then what the texts of a new screen
+// cost the first frame (laid out and made into textures, nothing cached): the example's
+// languages, and a screen of 100 labels. Measures and reports; asserts nothing.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <unistd.h>
@@ -17,9 +19,14 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "imgui.h"
+
 #include "app/window/picture_cache.hpp"
+#include "app/window/shaped_text.hpp"
+#include "app/window/text_cache.hpp"
 
 namespace {
 namespace fs = std::filesystem;
@@ -141,6 +148,40 @@ int main(int argc, char** argv) {
             frames_to_all.push_back(frames);
         }
     }
+
+    // The texts of a new screen, nothing cached: each is laid out and its lines drawn.
+    const app::window::FontSet fonts(1.0F);
+    const app::window::TextShaper shaper(fonts);
+    const std::vector<std::string> languages = {
+        "Hello! Every screen can carry its own words, in any script.", "Привет! Каждый экран может нести свои слова.",
+        "مرحبا! يمكن لكل شاشة أن تحمل كلماتها الخاصة.", "你好！每个屏幕都可以有自己的文字。", "👋 🌍 📱 ✨"};
+    std::vector<std::string> labels;
+    for (int i = 0; i < 100; ++i)
+        labels.push_back("ltr_" + std::to_string(10 + i) + "_00");
+    const auto first_frame_of = [&](const std::vector<std::string>& texts) {
+        std::vector<double> times;
+        for (int run = 0; run < 21; ++run) {
+            app::window::TextCache cache(shaper, renderer);
+            const Clock::time_point start = Clock::now();
+            ImDrawList list(ImGui::GetDrawListSharedData());
+            list._ResetForNewFrame();
+            list.PushClipRect(ImVec2(0, 0), ImVec2(420, 860));
+            float y = 0.0F;
+            for (const std::string& text : texts) {
+                const auto& shaped = cache.layout(text, column, app::window::TextStyle::Body);
+                cache.draw(list, text, column, app::window::TextStyle::Body, 0xFFF0F0F0, ImVec2(12, y),
+                           ImVec4(0, 0, 420, 860));
+                y += static_cast<float>(shaped.height) + 8.0F;
+            }
+            times.push_back(ms(Clock::now() - start));
+        }
+        return median(times);
+    };
+    ImGui::CreateContext();
+    const double languages_ms = first_frame_of(languages);
+    const double labels_ms = first_frame_of(labels);
+    ImGui::DestroyContext();
+
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
     fs::remove_all(folder);
@@ -158,5 +199,8 @@ int main(int argc, char** argv) {
                 median(all_drawn), *std::max_element(all_drawn.begin(), all_drawn.end()), median(frames_to_all));
     std::printf("  textures held at most: %.1f MB (the open and the last screen)\n",
                 static_cast<double>(peak_bytes) / 1e6);
+    std::printf("texts of a new screen, laid out and drawn with nothing cached (median of 21):\n");
+    std::printf("  the example's five languages: %6.2f ms\n", languages_ms);
+    std::printf("  100 labels (the first 30 in sight are drawn): %6.2f ms\n", labels_ms);
     return 0;
 }

@@ -337,6 +337,33 @@ int TextShaper::measure(std::string_view text, std::uint32_t begin, std::uint32_
     return static_cast<int>(std::lround(static_cast<float>(width) * fonts_.face_scale(run.face, style)));
 }
 
+int TextShaper::height(std::string_view text, int width, TextStyle style) const {
+    TTF_Font* const font = fonts_.font(0, style);
+    constexpr std::size_t short_line = 256;
+    if (font != nullptr && !text.empty() && text.size() <= short_line) {
+        std::array<int, 95>& advances = advances_[static_cast<std::size_t>(style)];
+        long sum = 0;
+        bool ascii = true;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte > 0x7E) {
+                ascii = false;
+                break;
+            }
+            int& advance = advances[byte - 0x20];
+            if (advance < 0) {
+                int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+                if (TTF_GlyphMetrics32(font, byte, &min_x, &max_x, &min_y, &max_y, &advance) != 0) advance = 0;
+            }
+            sum += advance;
+        }
+        // Kerning moves a line of Latin by far less than a tenth: with that much room it is
+        // one line, as high as a line of face 0 (no other face draws ASCII).
+        if (ascii && sum * 11 / 10 + 2 <= width) return TTF_FontAscent(font) - TTF_FontDescent(font);
+    }
+    return shape(text, width, style).height;
+}
+
 ShapedText TextShaper::shape(std::string_view text, int width, TextStyle style) const {
     ShapedText out;
     width = std::max(width, 1);
@@ -371,13 +398,22 @@ ShapedText TextShaper::shape(std::string_view text, int width, TextStyle style) 
             g.script = script_tag(run.script);
             return g;
         };
-        // The width of code points [a, b), run by run.
+        // The width of code points [a, b), run by run; a whole run is shaped once.
+        std::vector<int> run_widths(p.runs.size(), -1);
+        const auto part_width = [&](std::size_t r, std::size_t from, std::size_t to) {
+            const Run& run = p.runs[r];
+            const bool whole = from == run.first && to == run.last;
+            if (whole && run_widths[r] >= 0) return run_widths[r];
+            const int w = measure(text, at[from], at[to], glyph_run(run), style);
+            if (whole) run_widths[r] = w;
+            return w;
+        };
         const auto span_width = [&](std::size_t a, std::size_t b) {
             int sum = 0;
-            for (const Run& run : p.runs) {
-                const std::size_t from = std::max(a, run.first);
-                const std::size_t to = std::min(b, run.last);
-                if (from < to) sum += measure(text, at[from], at[to], glyph_run(run), style);
+            for (std::size_t r = 0; r < p.runs.size(); ++r) {
+                const std::size_t from = std::max(a, p.runs[r].first);
+                const std::size_t to = std::min(b, p.runs[r].last);
+                if (from < to) sum += part_width(r, from, to);
             }
             return sum;
         };
@@ -415,17 +451,35 @@ ShapedText TextShaper::shape(std::string_view text, int width, TextStyle style) 
                 int piece_width = core_width;
                 // A word wider than a line by itself: as many letters a line as fit, at least
                 // one with its marks.
-                while (line_last == line_first && piece_width > width && core - piece > 1) {
+                // Its rest is measured whole only when it is short; a long one is known to be
+                // too wide by the search, which then stops short of its end.
+                bool too_wide = piece_width > width;
+                while (line_last == line_first && too_wide && core - piece > 1) {
                     std::size_t fit = piece + 1;
                     while (fit < core && joins_previous(cps[fit]))
                         ++fit;
+                    // Galloping first, so that a word of thousands of letters is measured a
+                    // line's worth at a time, not whole at each step of the search.
+                    const auto next_cut = [&](std::size_t cut) {
+                        while (cut < core && joins_previous(cps[cut]))
+                            ++cut;
+                        return std::min(cut, core);
+                    };
                     std::size_t low = fit;
                     std::size_t high = core;
+                    if (span_width(piece, low) <= width) {
+                        for (std::size_t step = 2;; step *= 2) {
+                            const std::size_t probe = next_cut(piece + step);
+                            if (probe >= core || span_width(piece, probe) > width) {
+                                high = std::min(core, probe);
+                                break;
+                            }
+                            low = probe;
+                        }
+                    }
                     while (low < high) {
-                        std::size_t mid = low + (high - low + 1) / 2;
-                        while (mid < core && joins_previous(cps[mid]))
-                            ++mid;
-                        if (mid <= low) break;
+                        std::size_t mid = next_cut(low + (high - low + 1) / 2);
+                        if (mid <= low || mid > high) break;
                         if (span_width(piece, mid) <= width) {
                             low = mid;
                         } else {
@@ -433,13 +487,22 @@ ShapedText TextShaper::shape(std::string_view text, int width, TextStyle style) 
                         }
                     }
                     fit = low;
-                    if (fit >= core) break;
+                    if (fit >= core) {
+                        piece_width = span_width(piece, core);
+                        break;
+                    }
+                    const std::size_t chunk = fit - piece;
                     cuts.emplace_back(piece, fit);
                     piece = fit;
                     line_first = fit;
                     line_last = fit;
-                    piece_width = span_width(piece, core);
+                    piece_width = -1;
+                    if (core - piece <= 2 * chunk) {
+                        piece_width = span_width(piece, core);
+                        too_wide = piece_width > width;
+                    }
                 }
+                if (piece_width < 0) piece_width = span_width(piece, core);
                 line_width += blanks + piece_width;
                 line_last = core;
                 blanks = tail_width;
@@ -487,7 +550,7 @@ ShapedText TextShaper::shape(std::string_view text, int width, TextStyle style) 
                     g.begin = at[std::max(first, run.first)];
                     g.end = at[std::min(last, run.last)];
                     g.x = x;
-                    g.width = measure(text, g.begin, g.end, g, style);
+                    g.width = part_width(r, std::max(first, run.first), std::min(last, run.last));
                     x += g.width;
                     metrics(run.face, ascent, descent);
                     line.runs.push_back(g);

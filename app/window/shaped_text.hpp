@@ -104,6 +104,10 @@ public:
     /// wider than the line between its letters), and at every newline.
     [[nodiscard]] ShapedText shape(std::string_view text, int width, TextStyle style) const;
 
+    /// How high shape() would lay the text out, found without shaping for a short line of
+    /// ASCII that fits with room to spare (the labels of a screen of many controls).
+    [[nodiscard]] int height(std::string_view text, int width, TextStyle style) const;
+
     /// One line drawn in `colour` (0xRRGGBB; colour emoji keep their own) into a new ARGB
     /// surface of the line's width and height; nullptr for an empty line. The caller frees it.
     [[nodiscard]] SDL_Surface* render_line(std::string_view text, const ShapedText& shaped, std::size_t line,
@@ -116,6 +120,13 @@ private:
                               TextStyle style) const;
 
     const FontSet& fonts_;
+    /// The advances of the printable ASCII characters in face 0, for each style; -1 until read.
+    mutable std::array<std::array<int, 95>, text_style_count> advances_ = [] {
+        std::array<std::array<int, 95>, text_style_count> unread{};
+        for (auto& style : unread)
+            style.fill(-1);
+        return unread;
+    }();
 };
 
 } // namespace app::window

@@ -46,6 +46,12 @@ const ShapedText& TextCache::layout(std::string_view text, float width, TextStyl
     return entry(text, width, style).shaped;
 }
 
+int TextCache::height(std::string_view text, float width, TextStyle style) {
+    Key key{std::string(text), whole_width(width), style};
+    if (const auto found = entries_.find(key); found != entries_.end()) return found->second.shaped.height;
+    return shaper_.height(text, key.width, style);
+}
+
 void TextCache::draw(ImDrawList& list, std::string_view text, float width, TextStyle style, ImU32 colour, ImVec2 at,
                      const ImVec4& clip) {
     Entry& e = entry(text, width, style);

@@ -27,6 +27,9 @@ public:
 
     /// The text laid out in `width` pixels; the reference holds until the next end_frame.
     [[nodiscard]] const ShapedText& layout(std::string_view text, float width, TextStyle style);
+    /// How high the text is in `width`: laid out, but kept only if it already was, so that
+    /// measuring a screen of thousands of labels keeps none of those out of sight.
+    [[nodiscard]] int height(std::string_view text, float width, TextStyle style);
 
     /// Draws the text with its top left at `at`, laid out in `width`, in `colour`; only the
     /// lines that cross `clip` (left, top, right, bottom) get textures and are drawn.

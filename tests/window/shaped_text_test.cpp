@@ -72,6 +72,11 @@ TEST_F(ShapedTextTest, EachScriptComesFromAFaceThatHasIt) {
 }
 
 TEST_F(ShapedTextTest, WrappedLinesFitTheirWidthAndLoseNothing) {
+    // A word of thousands of letters, with a mark on some: broken between letters, never
+    // between a letter and its mark.
+    std::string long_word;
+    for (int i = 0; i < 3000; ++i)
+        long_word += i % 7 == 0 ? "e\u0301" : "x";
     const std::string_view texts[] = {
         "Welcome to a small app made of screens. Tap a button to open a screen, hold the lessons picture for half "
         "a second, and use the back key to come back here.",
@@ -80,6 +85,7 @@ TEST_F(ShapedTextTest, WrappedLinesFitTheirWidthAndLoseNothing) {
         "你好！每个屏幕都可以有自己的文字。你好！每个屏幕都可以有自己的文字。",
         "Pneumonoultramicroscopicsilicovolcanoconiosis is a long word",
         "👋 🌍 📱 ✨ Hello مرحبا 你好",
+        long_word,
     };
     for (const std::string_view text : texts) {
         for (const int width : {60, 140, 300}) {
@@ -98,7 +104,15 @@ TEST_F(ShapedTextTest, WrappedLinesFitTheirWidthAndLoseNothing) {
                 }
             }
             EXPECT_EQ(shaped.height, top);
-            // Every byte drawn once, but the spaces where a line was broken.
+            // Every byte drawn once, but the spaces where a line was broken; no line begins
+            // with a combining mark (U+0301 is 0xCC 0x81).
+            for (const TextLine& line : shaped.lines) {
+                if (!line.runs.empty()) {
+                    const auto first = std::min_element(line.runs.begin(), line.runs.end(),
+                                                         [](const GlyphRun& a, const GlyphRun& b) { return a.begin < b.begin; });
+                    EXPECT_NE(static_cast<unsigned char>(text[first->begin]), 0xCC);
+                }
+            }
             for (std::size_t i = 0; i < text.size(); ++i) {
                 if (text[i] == ' ') {
                     EXPECT_LE(covered[i], 1) << "byte " << i;
@@ -109,6 +123,17 @@ TEST_F(ShapedTextTest, WrappedLinesFitTheirWidthAndLoseNothing) {
             if (width <= 140) {
                 EXPECT_GT(shaped.lines.size(), 1U);
             }
+        }
+    }
+}
+
+TEST_F(ShapedTextTest, TheQuickHeightOfALabelIsTheShapedOne) {
+    const std::string_view texts[] = {"credits", "ltr_01_00_05", "Write to us", "A label of a few words here",
+                                      "W", "Wo", "AVAVAVAVAVAVAV", "Leçons", "مرحبا", ""};
+    for (const std::string_view text : texts) {
+        for (int width = 1; width < 260; width += 3) {
+            SCOPED_TRACE(std::string(text) + " in " + std::to_string(width));
+            EXPECT_EQ(shaper.height(text, width, TextStyle::Body), shaper.shape(text, width, TextStyle::Body).height);
         }
     }
 }
