@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     std::mutex mutex;
     std::condition_variable woken;
     int wakes = 0;
-    std::vector<double> first_frames, longest_frames, all_drawn, frames_to_all;
+    std::vector<double> first_frames, longest_frames, all_drawn, frames_to_all, show_times;
     std::size_t peak_bytes = 0;
     {
         app::window::PictureCache cache(files, [&] {
@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
             const std::vector<std::string>& shown = paths[static_cast<std::size_t>(change % screens)];
             const Clock::time_point start = Clock::now();
             cache.show_screen(shown);
+            show_times.push_back(ms(Clock::now() - start));
             double longest = 0.0;
             int frames = 0;
             for (bool first = true;; first = false) {
@@ -193,6 +194,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(bytes) / (screens * pictures_a_screen) / 1024.0, static_cast<int>(std::thread::hardware_concurrency()));
     std::printf("  change to first frame presented:  median %6.2f ms, max %6.2f ms  (goal: within 16 ms)\n",
                 median(first_frames), *std::max_element(first_frames.begin(), first_frames.end()));
+    std::printf("  of which the change itself (the cache told of the new screen): median %6.2f ms, max %6.2f ms\n",
+                median(show_times), *std::max_element(show_times.begin(), show_times.end()));
     std::printf("  longest frame while they come in: median %6.2f ms, max %6.2f ms\n", median(longest_frames),
                 *std::max_element(longest_frames.begin(), longest_frames.end()));
     std::printf("  change to all ten drawn:          median %6.1f ms, max %6.1f ms, in a median of %.0f frames\n",

@@ -68,6 +68,8 @@ PictureCache::~PictureCache() {
     }
     for (auto& [path, entry] : entries_)
         release(entry);
+    for (const auto& [texture, bytes] : gone_)
+        SDL_DestroyTexture(texture);
 }
 
 void PictureCache::work() {
@@ -104,6 +106,12 @@ void PictureCache::release(Entry& entry) {
     }
 }
 
+void PictureCache::bury(Entry& entry) {
+    if (entry.texture == nullptr) return;
+    gone_.emplace_back(entry.texture, static_cast<std::size_t>(entry.width) * static_cast<std::size_t>(entry.height) * 4);
+    entry.texture = nullptr;
+}
+
 void PictureCache::show_screen(const std::vector<std::string>& paths) {
     ++screen_;
     std::deque<Job> front;
@@ -119,7 +127,7 @@ void PictureCache::show_screen(const std::vector<std::string>& paths) {
             continue;
         }
         gone.push_back(it->second.id);
-        release(it->second);
+        bury(it->second);
         it = entries_.erase(it);
     }
     {
@@ -134,12 +142,19 @@ void PictureCache::show_screen(const std::vector<std::string>& paths) {
 bool PictureCache::upload(SDL_Renderer* renderer, double budget_seconds) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
+    const auto spent = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
+    // Two a frame at least, whatever the budget, so that memory is given back soon.
+    for (int freed = 0; !gone_.empty() && (freed < 2 || spent() < budget_seconds / 2.0); ++freed) {
+        SDL_DestroyTexture(gone_.back().first);
+        texture_bytes_ -= gone_.back().second;
+        gone_.pop_back();
+    }
     for (bool first = true;; first = false) {
         Done done{};
         {
             const std::lock_guard lock(mutex_);
-            if (done_.empty()) return false;
-            if (!first && std::chrono::duration<double>(Clock::now() - start).count() >= budget_seconds) return true;
+            if (done_.empty()) return !gone_.empty();
+            if (!first && spent() >= budget_seconds) return true;
             done = std::move(done_.front());
             done_.pop_front();
         }
@@ -183,6 +198,11 @@ PictureState PictureCache::state(std::string_view path) const {
 std::vector<std::string> PictureCache::take_problems() { return std::exchange(problems_, {}); }
 
 void PictureCache::drop_textures() {
+    for (const auto& [texture, bytes] : gone_) {
+        SDL_DestroyTexture(texture);
+        texture_bytes_ -= bytes;
+    }
+    gone_.clear();
     std::deque<Job> again;
     for (auto& [path, entry] : entries_) {
         if (entry.is != PictureState::Is::Ready) continue;
@@ -198,7 +218,7 @@ void PictureCache::drop_textures() {
 
 bool PictureCache::busy() const {
     const std::lock_guard lock(mutex_);
-    return !jobs_.empty() || !done_.empty() || working_on_ != 0;
+    return !jobs_.empty() || !done_.empty() || working_on_ != 0 || !gone_.empty();
 }
 
 } // namespace app::window

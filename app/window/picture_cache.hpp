@@ -57,7 +57,8 @@ public:
     void show_screen(const std::vector<std::string>& paths);
 
     /// Textures made from what the worker decoded, until `budget_seconds` have gone by (one at
-    /// least). True when more are waiting for the next frame.
+    /// least), after the textures of pictures that went are freed, a few a frame. True when
+    /// more are waiting for the next frame.
     bool upload(SDL_Renderer* renderer, double budget_seconds);
 
     /// The state of a picture; Loading for one not asked for.
@@ -98,6 +99,7 @@ private:
     void work();
     void ask(Entry& entry, const std::string& path, std::deque<Job>& front);
     void release(Entry& entry);
+    void bury(Entry& entry);
 
     const content::PictureFiles& files_;
     std::function<void()> wake_;
@@ -108,6 +110,9 @@ private:
     std::uint64_t next_id_ = 1;
     std::size_t texture_bytes_ = 0;
     std::vector<std::string> problems_;
+    /// Textures of pictures that went, with their bytes: freed by upload, not by the change,
+    /// since freeing ten large textures at once costs a frame.
+    std::vector<std::pair<SDL_Texture*, std::size_t>> gone_;
 
     // Shared with the worker, under mutex_.
     mutable std::mutex mutex_;

@@ -174,7 +174,12 @@ TEST_F(PictureCacheTest, OnlyTheOpenAndTheLastScreenKeepTheirPictures) {
     EXPECT_EQ(cache().state("pictures/c.png").is, PictureState::Is::Ready);
     cache().show_screen({});
     EXPECT_EQ(cache().size(), 1U);
+    // The textures that went are freed by the next uploads, not in the frame of the change.
+    EXPECT_EQ(cache().texture_bytes(), std::size_t{3 * 10 * 10 * 4});
+    EXPECT_TRUE(cache().busy());
+    EXPECT_FALSE(cache().upload(renderer_, 1.0));
     EXPECT_EQ(cache().texture_bytes(), std::size_t{10 * 10 * 4});
+    EXPECT_FALSE(cache().busy());
 }
 
 TEST_F(PictureCacheTest, UploadsKeepToTheirBudgetAndSayWhatIsLeft) {
