@@ -466,7 +466,7 @@ wait_for "info opened by a tap" in_trace "screen info"
 wait_for "the layout of the Arabic text" has_layout info "text:2"
 sleep 0.5
 import -window "$window" "$artefacts/example-info.png" || fail "could not take the screenshot of the languages"
-# like_text SCREEN NAME FONT TEXT: the text's region against Pango's drawing of TEXT, both cut to the ink.
+# like_text SCREEN ITEM FONT TEXT: the text's region against Pango's drawing of TEXT, both cut to the ink.
 like_text() {
   local x y w h
   read -r x y w h <<<"$(rect "$1" "text:$2")"
@@ -477,17 +477,18 @@ like_text() {
   convert "$work/drawn.png" -resize "$(identify -format %wx%h "$work/want.png")!" -blur 0x1 "$work/got.png"
   distance "$work/want.png" "$work/got.png"
 }
-# check_text SCREEN NAME FONT TEXT WRONG...: TEXT matches and every WRONG compares clearly worse.
+# check_text SCREEN ITEM FONT TEXT WRONG...: the text that is item ITEM of the screen's view (as
+# --layout numbers them) matches TEXT, and every WRONG compares clearly worse.
 check_text() {
   local screen=$1 name=$2 face=$3 text=$4 right wrong
   shift 4
   right=$(like_text "$screen" "$name" "$face" "$text")
-  echo "window_e2e: $name on $screen against its text laid out by Pango: $right"
-  less_than "$right" 0.12 || fail "the $name text on $screen does not look like '$text' (distance $right)"
+  echo "window_e2e: text $name of $screen, in $face, against Pango's layout of it: $right"
+  less_than "$right" 0.12 || fail "text $name of $screen does not look like '$text' (distance $right)"
   for wrong in "$@"; do
     distance=$(like_text "$screen" "$name" "$face" "$wrong")
     less_than "$(awk -v r="$right" 'BEGIN { print r + 0.05 }')" "$distance" ||
-      fail "the $name text compares with '$wrong' ($distance) nearly as well as with the right text ($right)"
+      fail "text $name of $screen compares with '$wrong' ($distance) nearly as well as with the right text ($right)"
   done
 }
 arabic='مرحبا! يمكن لكل شاشة أن تحمل كلماتها الخاصة.'
