@@ -11,9 +11,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/window/fonts.hpp"
-#include "app/window/wrapped_text.hpp"
+#include "app/window/picture_cache.hpp"
+#include "app/window/shaped_text.hpp"
+#include "app/window/text_cache.hpp"
 #include "imgui.h"
 #include "imgui_internal.h"
 
@@ -49,7 +52,9 @@ constexpr ImU32 kept_pressed = 0xFF53633F;
 constexpr ImU32 hold_fill = 0xC02E8AD0;
 constexpr ImU32 focus_colour = 0xFFFFC640;
 constexpr ImU32 notice_background = 0xFF24306A;
-constexpr ImU32 picture_box = 0xFF5A5550;
+constexpr ImU32 heading_colour = 0xFFE8C8A0;
+constexpr ImU32 picture_waiting = 0xFF3A2C24;
+constexpr ImU32 picture_broken = 0xFF2A2A3A;
 
 constexpr std::size_t no_row = static_cast<std::size_t>(-1);
 
@@ -75,20 +80,9 @@ std::string_view caption_of(const view::ControlView& control) {
 
 /// A picture's size in the column: its own pixels times the scale, never wider than `room`.
 ImVec2 picture_size(const view::PictureView& picture, float scale, float room) {
-    if (picture.width == 0 || picture.height == 0) return ImVec2(room, std::round(unknown_picture * scale));
-    const float width = std::min(room, static_cast<float>(picture.width) * scale);
-    return ImVec2(std::round(width), std::round(width * static_cast<float>(picture.height) / static_cast<float>(picture.width)));
-}
-
-/// Where a picture goes: a box of its size with its alt text, until the picture itself is drawn.
-void picture_placeholder(ImDrawList& list, ImFont& font, float font_size, ImVec2 min, ImVec2 size,
-                         std::string_view alt, float inset, const ImVec4& clip) {
-    const ImVec2 max(min.x + size.x, min.y + size.y);
-    list.AddRectFilled(min, max, picture_box);
-    if (alt.empty()) return;
-    const ImVec4 inside(std::max(clip.x, min.x), std::max(clip.y, min.y), std::min(clip.z, max.x), std::min(clip.w, max.y));
-    add_wrapped_text(list, font, font_size, ImVec2(min.x + inset, min.y + inset), text, alt,
-                     std::max(1.0F, size.x - 2.0F * inset), inside);
+    if (picture.width == 0 || picture.height == 0) return ImVec2(std::floor(room), std::round(unknown_picture * scale));
+    const DrawnSize size = drawn_size(picture.width, picture.height, room, scale);
+    return ImVec2(size.width, size.height);
 }
 
 ImVec2 text_size(std::string_view line, float wrap_width = -1.0F) {
@@ -134,12 +128,16 @@ std::size_t item_of(const view::ScreenView& view, std::size_t control) {
 
 } // namespace
 
-ScreenPainter::ScreenPainter(float scale) : scale_(scale) {
+ScreenPainter::ScreenPainter(float scale, SDL_Renderer* renderer)
+    : scale_(scale), fonts_(std::make_unique<FontSet>(scale)), shaper_(std::make_unique<TextShaper>(*fonts_)),
+      texts_(std::make_unique<TextCache>(*shaper_, renderer)) {
     ImGuiIO& io = ImGui::GetIO();
     const Fonts fonts = add_fonts(*io.Fonts, std::round(body_text * scale), std::round(title_text * scale));
     body_ = fonts.body;
     title_ = fonts.title;
     font_problem_ = fonts.problem;
+    if (std::string shaped = fonts_->problem(); !shaped.empty())
+        font_problem_ = font_problem_.empty() ? shaped : font_problem_ + "; " + shaped;
 
     ImGuiStyle& style = ImGui::GetStyle();
     ImGui::StyleColorsDark(&style);
@@ -160,6 +158,43 @@ ScreenPainter::ScreenPainter(float scale) : scale_(scale) {
     style.Colors[ImGuiCol_ButtonActive] = ImGui::ColorConvertU32ToFloat4(button_pressed);
 }
 
+ScreenPainter::~ScreenPainter() = default;
+
+void ScreenPainter::end_frame() { texts_->end_frame(); }
+void ScreenPainter::drop_textures() { texts_->drop_textures(); }
+
+void ScreenPainter::placed_text(ImDrawList& list, std::string_view words, TextStyle style, ImU32 colour) {
+    const float room = ImGui::GetContentRegionAvail().x;
+    const ShapedText& shaped = texts_->layout(words, room, style);
+    ImGui::Dummy(ImVec2(room, static_cast<float>(shaped.height)));
+    const ImVec2 at = ImGui::GetItemRectMin();
+    texts_->draw(list, words, room, style, colour, at, ImVec4(at.x, at.y, at.x + room, at.y + static_cast<float>(shaped.height)));
+}
+
+void ScreenPainter::draw_picture(ImDrawList& list, const PictureCache* pictures, const view::PictureView& picture,
+                                 ImVec2 min, ImVec2 size, const ImVec4& clip) {
+    const ImVec2 max(min.x + size.x, min.y + size.y);
+    const PictureState state = pictures != nullptr ? pictures->state(picture.path) : PictureState{};
+    if (state.is == PictureState::Is::Ready) {
+        list.AddImage(state.texture, min, max);
+        return;
+    }
+    const float corner = rounding * scale_;
+    if (state.is == PictureState::Is::Loading) {
+        list.AddRectFilled(min, max, picture_waiting, corner);
+        return;
+    }
+    // Broken since the check: a box with the picture's words, as a browser draws it.
+    list.AddRectFilled(min, max, picture_broken, corner);
+    list.AddRect(min, max, dim_text, corner, 0, std::max(1.0F, scale_));
+    const float inset = std::round(label_inset * scale_);
+    const std::string_view words = picture.alt.empty() ? std::string_view("(a picture that cannot be shown)") : picture.alt;
+    const ImVec4 inside(std::max(clip.x, min.x), std::max(clip.y, min.y), std::min(clip.z, max.x), std::min(clip.w, max.y));
+    list.PushClipRect(ImVec2(inside.x, inside.y), ImVec2(inside.z, inside.w), true);
+    texts_->draw(list, words, size.x - 2.0F * inset, TextStyle::Body, dim_text, ImVec2(min.x + inset, min.y + inset), inside);
+    list.PopClipRect();
+}
+
 float ScreenPainter::indent(const view::Item& item) const noexcept {
     return std::round(group_indent * scale_) * static_cast<float>(item.depth);
 }
@@ -173,24 +208,26 @@ void ScreenPainter::measure(const view::ScreenView& view, float width) {
     for (const view::Item& item : view.items) {
         const float across = std::max(1.0F, width - indent(item));
         switch (item.kind) {
-        case view::Item::Kind::Text: heights.push_back(std::ceil(text_size(item.text, across).y)); break;
-        case view::Item::Kind::Heading: {
-            // Room above it, so that it goes with the items below it rather than those above.
-            ImGui::PushFont(title_);
-            heights.push_back(room + std::ceil(text_size(item.text, across).y));
-            ImGui::PopFont();
+        case view::Item::Kind::Text:
+            heights.push_back(static_cast<float>(texts_->layout(item.text, across, TextStyle::Body).height));
             break;
-        }
+        case view::Item::Kind::Heading:
+            // Room above it, so that it goes with the items below it rather than those above.
+            heights.push_back(room + static_cast<float>(texts_->layout(item.text, across, TextStyle::Heading).height));
+            break;
         case view::Item::Kind::Picture: heights.push_back(picture_size(item.picture, scale_, across).y); break;
         case view::Item::Kind::Control: {
             const view::ControlView& control = view.controls[item.control];
             const std::string_view caption = caption_of(control);
             const float caption_width = caption.empty() ? 0.0F : text_size(caption).x + inset;
             const float wrap = std::max(1.0F, across - 2.0F * inset - caption_width);
-            float height = std::max(least, std::ceil(text_size(control.label, wrap).y) + 2.0F * room);
+            float height =
+                std::max(least, static_cast<float>(texts_->height(control.label, wrap, TextStyle::Body)) + 2.0F * room);
             // Material that the button carries goes above its label: the picture, then the text.
-            if (control.picture) height += picture_size(*control.picture, scale_, across - 2.0F * inset).y + room;
-            if (!control.text.empty()) height += std::ceil(text_size(control.text, across - 2.0F * inset).y) + room;
+            const float inner = std::max(1.0F, across - 2.0F * inset);
+            if (control.picture) height += picture_size(*control.picture, scale_, inner).y + room;
+            if (!control.text.empty())
+                height += static_cast<float>(texts_->layout(control.text, inner, TextStyle::Body).height) + room;
             heights.push_back(height);
             break;
         }
@@ -226,21 +263,25 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
 
     if (has_back) {
         const std::string label = "\u2190  " + std::string(view.back.title);
-        const ImVec2 size(text_size(label).x + 2.0F * inset, std::round(button_height * scale_));
+        const auto label_width = static_cast<float>(texts_->layout(label, 1.0e6F, TextStyle::Body).width);
+        const ImVec2 size(label_width + 2.0F * inset, std::round(button_height * scale_));
         ImGui::Dummy(size);
         const Shape shape{ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), false,
                           in.pointers.pressing(Target{{}, true}) || in.keys.pressing(Target{{}, true}),
                           focus && *focus == 0};
         fill(*draw_list, shape, corner, ring);
-        draw_list->AddText(ImVec2(shape.min.x + inset, shape.min.y + (size.y - ImGui::GetFontSize()) / 2.0F), text,
-                           label.c_str());
+        const ShapedText& shaped = texts_->layout(label, 1.0e6F, TextStyle::Body);
+        texts_->draw(*draw_list, label, 1.0e6F, TextStyle::Body, text,
+                     ImVec2(shape.min.x + inset, std::round(shape.min.y + (size.y - static_cast<float>(shaped.height)) / 2.0F)),
+                     ImVec4(shape.min.x, shape.min.y, shape.max.x, shape.max.y));
         out.drawn.push_back(ControlRect{{}, Rect{shape.min.x, shape.min.y, size.x, size.y}, true});
         out.rows.push_back(no_row);
     }
-    ImGui::PushFont(title_);
-    wrapped_text(view.title, text);
-    ImGui::PopFont();
-    if (view.back.does == view::BackKey::Does::Quits) wrapped_text("The back key (Esc) quits.", dim_text);
+    // The screen's title, else its name, and what the back key does: shaped, as every text of
+    // the screen is.
+    placed_text(*draw_list, view.title, TextStyle::Title, text);
+    if (view.back.does == view::BackKey::Does::Quits)
+        placed_text(*draw_list, "The back key (Esc) quits.", TextStyle::Body, dim_text);
     ImGui::Separator();
 
     // [SECTION] Notice: measured first, since the column takes the room above it.
@@ -296,28 +337,34 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
     const ImVec2 clip_max = rows->GetClipRectMax();
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     scroll = ImGui::GetScrollY();
-    if (view.items.empty()) wrapped_text("Nothing to press on this screen.", dim_text);
     const ImVec4 clip(clip_min.x, clip_min.y, clip_max.x, clip_max.y);
+    if (view.items.empty())
+        texts_->draw(*rows, "Nothing to press on this screen.", width, TextStyle::Body, dim_text, origin, clip);
     const float room = std::round(label_padding * scale_);
     const Column::Rows in_view = column_.in_view(scroll, ImGui::GetWindowHeight());
     for (std::size_t row = in_view.first; row < in_view.last && row < view.items.size(); ++row) {
         const view::Item& item = view.items[row];
         const ImVec2 top_left(origin.x + indent(item), origin.y + column_.top(row));
         const float across = std::max(1.0F, width - indent(item));
+        const auto material = [&](std::string_view kind, float used_width) {
+            const ImVec2 bottom_right(top_left.x + used_width, top_left.y + column_.height(row));
+            out.material.push_back(MaterialRect{kind, row, visible_part(top_left, bottom_right, clip_min, clip_max)});
+        };
         if (item.kind == view::Item::Kind::Text) {
-            add_wrapped_text(*rows, *body_, ImGui::GetFontSize(), top_left, text, item.text, across, clip);
+            texts_->draw(*rows, item.text, across, TextStyle::Body, text, top_left, clip);
+            material("text", across);
             continue;
         }
         if (item.kind == view::Item::Kind::Heading) {
-            ImGui::PushFont(title_);
-            add_wrapped_text(*rows, *title_, ImGui::GetFontSize(), ImVec2(top_left.x, top_left.y + room), text, item.text,
-                             across, clip);
-            ImGui::PopFont();
+            texts_->draw(*rows, item.text, across, TextStyle::Heading, heading_colour,
+                         ImVec2(top_left.x, top_left.y + room), clip);
+            material("heading", across);
             continue;
         }
         if (item.kind == view::Item::Kind::Picture) {
-            picture_placeholder(*rows, *body_, ImGui::GetFontSize(), top_left,
-                                picture_size(item.picture, scale_, across), item.picture.alt, inset, clip);
+            const ImVec2 size = picture_size(item.picture, scale_, across);
+            draw_picture(*rows, in.picture_cache, item.picture, top_left, size, clip);
+            material("picture", size.x);
             continue;
         }
         const view::ControlView& control = view.controls[item.control];
@@ -335,14 +382,13 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
         const float inner = std::max(1.0F, across - 2.0F * inset);
         if (control.picture) {
             const ImVec2 size = picture_size(*control.picture, scale_, inner);
-            picture_placeholder(*rows, *body_, ImGui::GetFontSize(), ImVec2(shape.min.x + inset, label_top + room), size,
-                                control.picture->alt, inset, clip);
+            draw_picture(*rows, in.picture_cache, *control.picture, ImVec2(shape.min.x + inset, label_top + room), size, clip);
             label_top += size.y + room;
         }
         if (!control.text.empty()) {
-            add_wrapped_text(*rows, *body_, ImGui::GetFontSize(), ImVec2(shape.min.x + inset, label_top + room), text,
-                             control.text, inner, clip);
-            label_top += std::ceil(text_size(control.text, inner).y) + room;
+            texts_->draw(*rows, control.text, inner, TextStyle::Body, text, ImVec2(shape.min.x + inset, label_top + room),
+                         clip);
+            label_top += static_cast<float>(texts_->layout(control.text, inner, TextStyle::Body).height) + room;
         }
         const float label_height = shape.max.y - label_top;
         const std::string_view caption = caption_of(control);
@@ -355,10 +401,10 @@ FrameOutput ScreenPainter::draw(const FrameInput& in) {
             label_end = x - inset;
         }
         const float wrap = std::max(1.0F, label_end - (shape.min.x + inset));
-        const ImVec2 label = text_size(control.label, wrap);
-        add_wrapped_text(*rows, *body_, ImGui::GetFontSize(),
-                         ImVec2(shape.min.x + inset, label_top + (label_height - label.y) / 2.0F), text, control.label,
-                         wrap, clip);
+        const ShapedText& label = texts_->layout(control.label, wrap, TextStyle::Body);
+        texts_->draw(*rows, control.label, wrap, TextStyle::Body, text,
+                     ImVec2(shape.min.x + inset, std::round(label_top + (label_height - static_cast<float>(label.height)) / 2.0F)),
+                     clip);
         const Rect seen = visible_part(shape.min, shape.max, clip_min, clip_max);
         if (!seen.empty()) {
             out.drawn.push_back(ControlRect{control.object, seen});

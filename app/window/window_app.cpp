@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,6 +34,7 @@
 #include "app/window/layout.hpp"
 #include "app/window/link_opener.hpp"
 #include "app/window/options.hpp"
+#include "app/window/picture_cache.hpp"
 #include "app/window/pointer.hpp"
 #include "app/window/sink.hpp"
 #include "app/window/window_icon.hpp"
@@ -76,6 +78,9 @@ constexpr int link_handler_wait_ms = 100;
 // While something is held or moves and the renderer does not wait for the display, frames
 // come this often.
 constexpr double busy_frame_seconds = 1.0 / 60.0;
+// What a frame gives to making textures of decoded pictures: one at least, then no more
+// than this, so that a screen of many pictures never stalls a frame.
+constexpr double upload_budget_seconds = 0.004;
 // How far (at scale 1, in pixels) a pointer moves before its press becomes a scroll.
 constexpr float drag_distance = 8.0F;
 
@@ -93,6 +98,20 @@ std::optional<content::LoadedContent> load_content(const std::string& path, std:
         err << content::format(diagnostic, path) << '\n';
     if (!result.content) return std::nullopt;
     return result;
+}
+
+/// Every picture that a view shows, in its order, each once.
+std::vector<std::string> screen_pictures(const view::ScreenView& shown) {
+    std::vector<std::string> paths;
+    const auto add = [&](std::string_view path) {
+        if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end()) paths.emplace_back(path);
+    };
+    for (const view::Item& item : shown.items) {
+        if (item.kind == view::Item::Kind::Picture) add(item.picture.path);
+        if (item.kind == view::Item::Kind::Control && shown.controls[item.control].picture)
+            add(shown.controls[item.control].picture->path);
+    }
+    return paths;
 }
 
 // [SECTION] Platform
@@ -315,7 +334,15 @@ class WindowApp {
 public:
     WindowApp(WindowSystem& system, ScreenPainter& painter, const content::Content& content,
               const content::LoadedContent* loaded, const Options& options, std::ostream& out, std::ostream& err)
-        : system_(system), painter_(painter), stage_(content), loaded_(loaded), host_(&stage_),
+        : system_(system), painter_(painter),
+          picture_files_(loaded != nullptr ? loaded->folder : std::filesystem::path(".")),
+          picture_cache_(picture_files_, [event = picture_event_] {
+              // From the worker: a picture is ready (or broken), and the loop may be asleep.
+              SDL_Event ready{};
+              ready.type = event;
+              SDL_PushEvent(&ready);
+          }),
+          stage_(content), loaded_(loaded), host_(&stage_),
           sink_(host_, platform_, options.trace ? &out : nullptr), presses_(host_),
           pointers_(presses_, drag_distance * painter.scale()), keys_(presses_), print_layout_(options.layout),
           err_(err) {
@@ -366,7 +393,7 @@ public:
 
 private:
     [[nodiscard]] bool busy() const noexcept {
-        return pointers_.active() || keys_.active() || any_held_ || host_.has_pending_input();
+        return pointers_.active() || keys_.active() || any_held_ || host_.has_pending_input() || textures_waiting_;
     }
 
     // Sleeps out the rest of a busy frame, but wakes for an event.
@@ -491,6 +518,9 @@ private:
         case SDL_RENDER_DEVICE_RESET:
             // The font texture went with the device; the next frame uploads it again.
             ImGui_ImplSDLRenderer_DestroyDeviceObjects();
+            // The texts and the pictures are made anew too.
+            painter_.drop_textures();
+            picture_cache_.drop_textures();
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -539,6 +569,7 @@ private:
         }
         shown_screen_ = host_.current_screen();
         SDL_SetWindowTitle(system_.window(), std::string(view_.title).c_str());
+        picture_cache_.show_screen(screen_pictures(view_));
         const Place place = places_.of(shown_screen_);
         keys_.show(focus_targets(view_), place.focus);
         pointers_.screen_changed();
@@ -552,18 +583,25 @@ private:
         const bool new_screen = follow_screen();
         if (std::string failed = platform_.take_failed_link(); !failed.empty()) failed_link_ = std::move(failed);
 
+        // The pictures that the worker decoded become textures, a few a frame.
+        textures_waiting_ = picture_cache_.upload(system_.renderer(), upload_budget_seconds);
+        for (const std::string& problem : picture_cache_.take_problems())
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", problem.c_str());
+
         ImGui_ImplSDLRenderer_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
-        const FrameInput in{view_,       view_version_, host_, pointers_, keys_, pointers_.take_scroll(),
-                            std::exchange(restore_scroll_, std::nullopt), std::exchange(show_focus_, false),
-                            focus_ring_, failed_link_, no_way_back_};
+        FrameInput in{view_,       view_version_, host_, pointers_, keys_, pointers_.take_scroll(),
+                      std::exchange(restore_scroll_, std::nullopt), std::exchange(show_focus_, false),
+                      focus_ring_, failed_link_, no_way_back_};
+        in.picture_cache = &picture_cache_;
         FrameOutput drawn = painter_.draw(in);
         ImGui::Render();
         SDL_SetRenderDrawColor(system_.renderer(), clear_colour[0], clear_colour[1], clear_colour[2], 0xFF);
         SDL_RenderClear(system_.renderer());
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
         SDL_RenderPresent(system_.renderer());
+        painter_.end_frame();
         // The new screen is in sight from now: a press that comes soon after is not for it.
         if (new_screen) guard_.screen_shown(SDL_GetTicks());
 
@@ -572,11 +610,12 @@ private:
         if (drawn.copy_link) SDL_SetClipboardText(failed_link_.c_str());
         if (drawn.close_notice) failed_link_.clear();
         if (print_layout_ && (new_screen || drawn.drawn != pointers_.layout() || drawn.notice != notice_ ||
-                              drawn.no_way_back != no_way_back_note_)) {
+                              drawn.no_way_back != no_way_back_note_ || drawn.material != material_)) {
             report_layout(drawn);
         }
         notice_ = drawn.notice;
         no_way_back_note_ = drawn.no_way_back;
+        material_ = std::move(drawn.material);
         pointers_.set_layout(std::move(drawn.drawn));
     }
 
@@ -591,11 +630,21 @@ private:
         }
         if (!drawn.notice.empty()) line("[notice]", drawn.notice);
         if (!drawn.no_way_back.empty()) line("[no-way-back]", drawn.no_way_back);
+        // The screen's own material after its controls, by its place among the view's items:
+        // "layout SCREEN text:3 X Y W H".
+        for (const MaterialRect& item : drawn.material)
+            line(std::string(item.kind) + ':' + std::to_string(item.item), item.rect);
         err_.flush();
     }
 
     WindowSystem& system_;
     ScreenPainter& painter_;
+    // Registered before the cache whose worker pushes it.
+    Uint32 picture_event_ = SDL_RegisterEvents(1);
+    content::FolderPictures picture_files_;
+    PictureCache picture_cache_;
+    bool textures_waiting_ = false;
+    std::vector<MaterialRect> material_;
     content::Stage stage_;
     /// The content file as loaded (its pictures' sizes, the folder that their paths start
     /// from); nullptr for the built-in content, which has no pictures.
@@ -686,9 +735,9 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     const float scale = options.scale ? *options.scale : WindowSystem::display_scale();
     if (!system.open_window(scale, err)) return exit_status(Outcome::NoWindow);
     system.start_imgui();
-    ScreenPainter painter(scale);
+    ScreenPainter painter(scale, system.renderer());
     if (!painter.font_problem().empty())
-        err << program << ": " << painter.font_problem() << "; labels are drawn in ASCII only\n";
+        err << program << ": " << painter.font_problem() << "; the window draws what it can without them\n";
     WindowApp app(system, painter, content, from_file ? &*from_file : nullptr, options, out, err);
     const int status = app.run(start);
     if (options.trace && app.trace_error() != 0) return output_failed(out_error != 0 ? out_error : app.trace_error(), err);

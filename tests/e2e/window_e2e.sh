@@ -5,28 +5,30 @@
 # (Tab, Enter, a held Space), a double click that must not carry into the next screen, the
 # scroll kept when coming back, a label in Latin and Cyrillic compared with the same text
 # drawn by ImageMagick in the window's font, the notice of a link that no xdg-open, or a
-# failing one, could open, and the note of a screen that has no way back.
+# failing one, could open, the note of a screen that has no way back, and the example's screens
+# with their own pictures and texts.
 #
-# usage: window_e2e.sh SCREENS_APP FONT_FILE LABELS_CONTENT ARTEFACT_DIR
+# usage: window_e2e.sh SCREENS_APP FONT_FILE LABELS_CONTENT ARTEFACT_DIR EXAMPLE_DIR
 #
 # Where the buttons are comes from the app itself: with --layout it prints each control's
 # rectangle in window pixels ("layout SCREEN CONTROL X Y WIDTH HEIGHT") whenever that changes.
 # Exits 77, which CTest counts as skipped, only when Xvfb cannot start.
 set -euo pipefail
 
-if (($# != 4)); then
-  echo "usage: window_e2e.sh SCREENS_APP FONT_FILE LABELS_CONTENT ARTEFACT_DIR" >&2
+if (($# != 5)); then
+  echo "usage: window_e2e.sh SCREENS_APP FONT_FILE LABELS_CONTENT ARTEFACT_DIR EXAMPLE_DIR" >&2
   exit 2
 fi
 app=$1
 font=$2
 labels=$3
 artefacts=$4
+example=$5
 skipped=77
 
-for tool in xdotool import convert compare identify; do
+for tool in xdotool import convert compare identify pango-view; do
   if ! command -v "$tool" >/dev/null; then
-    echo "window_e2e: $tool is not installed (scripts/setup installs xdotool and imagemagick)" >&2
+    echo "window_e2e: $tool is not installed (scripts/setup installs xdotool, imagemagick and pango1.0-tools)" >&2
     exit 1
   fi
 done
@@ -317,10 +319,10 @@ import -window "$window" "$artefacts/labels.png" || fail "could not take the scr
 read -r lx ly lw lh <<<"$(rect main_menu lessons)"
 convert "$artefacts/labels.png" -crop "$((lw - 8))x$((lh - 8))+$((lx + 4))+$((ly + 4))" +repage -colorspace gray \
   -level 25%,95% -trim +repage "$work/drawn.png"
-# Dear ImGui sizes a font by its ascent to its descent, 2384 units of DejaVu's 2048 to the em;
-# ImageMagick by the em: 18 px in the window is 15.46 points at 72 dots an inch.
+# The window sets its texts in Noto Sans at 16 pixels to the em, as ImageMagick sizes a font:
+# 16 points at 72 dots an inch.
 ink() {
-  convert -background black -fill white -font "$font" -pointsize 15.46 label:"$1" -colorspace gray -trim +repage \
+  convert -background black -fill white -font "$font" -pointsize 16 label:"$1" -colorspace gray -trim +repage \
     -blur 0x1 "$work/want.png"
   convert "$work/drawn.png" -resize "$(identify -format %wx%h "$work/want.png")!" -blur 0x1 "$work/got.png"
   # compare exits 1 when the images differ at all, which they do: the distance is the answer.
@@ -400,6 +402,147 @@ screenshot no-way-back
 [[ $(count_layouts ltr_00 "[no-way-back]") == 1 ]] || fail "the note that there is no way back was drawn anew on a second back key"
 [[ $(cut -d' ' -f2- "$work/trace") == $'screen main_menu\nopen ltr_00\nscreen ltr_00' ]] ||
   fail "the back key on a screen with no way back did more than nothing: $(cat "$work/trace")"
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+app_pid=
+
+# [SECTION] The example's own material: its pictures in their places, a paragraph wrapped and not
+# cut, Arabic and Chinese drawn as their glyphs (against the same text laid out by Pango, a text
+# engine of its own: near misses, the question marks of a font without the glyphs, the words in
+# the wrong order, the letters unjoined, must compare worse), the emoji in colour; a hold on the
+# lessons picture opens its screen; idle with pictures shown, the app sleeps; and a picture that
+# breaks while the app runs is drawn as a box with its words, not a crash.
+cp -r "$example" "$work/example"
+"$app" --trace --layout --scale 1 --content "$work/example/content.json" >"$work/trace" 2>"$work/stderr" &
+app_pid=$!
+window=$(window_named Welcome)
+wait_for "the layout of the welcome picture" has_layout main_menu "picture:0"
+wait_for "the layout of the intro" has_layout main_menu "text:1"
+# Decoded on the worker, drawn when it wakes the loop: no input is needed for it to show.
+sleep 1
+import -window "$window" "$artefacts/example-main_menu.png" || fail "could not take the screenshot of the example"
+window_w=$(xdotool getwindowgeometry --shell "$window" | sed -n 's/^WIDTH=//p')
+
+# distance A B: the RMSE of two pictures of one size, 0 (same) to 1.
+distance() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'; }
+# like_picture SHOT X Y W H FILE: the region against the picture file scaled to it.
+like_picture() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage "$work/region.png"
+  convert "$6" -resize "${4}x${5}!" "$work/source.png"
+  distance "$work/source.png" "$work/region.png"
+}
+less_than() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a < b) }'; }
+
+read -r bx by bw bh <<<"$(rect main_menu "picture:0")"
+right=$(like_picture "$artefacts/example-main_menu.png" "$bx" "$by" "$bw" "$bh" "$work/example/pictures/welcome.png")
+wrong=$(like_picture "$artefacts/example-main_menu.png" "$bx" "$by" "$bw" "$bh" "$work/example/pictures/lessons.jpg")
+echo "window_e2e: the welcome picture in its place: $right (against another picture: $wrong)"
+less_than "$right" 0.06 || fail "the welcome picture is not drawn where the layout says ($bx $by $bw $bh): distance $right"
+less_than "$right" "$(awk -v w="$wrong" 'BEGIN { print w - 0.1 }')" || fail "the picture check cannot tell the pictures apart"
+((bw <= window_w - 24)) || fail "the welcome picture is $bw wide in a window of $window_w"
+
+# The paragraph: several lines within the column, and its ink all inside its place.
+read -r tx ty tw th <<<"$(rect main_menu "text:1")"
+((th >= 3 * 18)) || fail "the intro paragraph is $th pixels high: it should wrap to several lines"
+((tx >= 0 && tx + tw <= window_w)) || fail "the intro paragraph ($tx + $tw) is wider than the window ($window_w)"
+# The ink of the paragraph and 12 pixels around it (the gap to the next row) lies inside its place.
+convert "$artefacts/example-main_menu.png" -crop "$((tw + 12))x$((th + 8))+$((tx - 6))+$((ty - 4))" +repage \
+  -colorspace gray -threshold 50% -format '%@' info: >"$work/ink" 2>/dev/null || true
+read -r iw ih ix iy <<<"$(sed 's/[x+]/ /g' "$work/ink")"
+((ix >= 6 && iy >= 4 && ix + iw <= tw + 6 && iy + ih <= th + 4)) ||
+  fail "the intro paragraph's ink (${iw}x$ih+$ix+$iy around it) spills out of its place (${tw}x$th): cut or overlapping"
+((iw * 10 >= tw * 8 && ih * 10 >= th * 7)) || fail "the intro paragraph's ink (${iw}x$ih) does not fill its lines (${tw}x$th)"
+
+# Idle with the pictures drawn: the loop sleeps.
+before=$(cpu_ticks)
+sleep 2
+idle=$(($(cpu_ticks) - before))
+((idle * 100 <= 2 * ticks_per_second * 10)) || fail "idle on the example's main_menu the app used $((idle * 100 / (2 * ticks_per_second)))% of a core"
+echo "window_e2e: idle for 2 s with pictures: $idle clock ticks of CPU"
+
+# The languages: a tap on "Many languages".
+press main_menu languages 0.05
+wait_for "info opened by a tap" in_trace "screen info"
+wait_for "the layout of the Arabic text" has_layout info "text:2"
+sleep 0.5
+import -window "$window" "$artefacts/example-info.png" || fail "could not take the screenshot of the languages"
+# like_text SCREEN ITEM FONT TEXT: the text's region against Pango's drawing of TEXT, both cut to the ink.
+like_text() {
+  local x y w h
+  read -r x y w h <<<"$(rect "$1" "text:$2")"
+  convert "$artefacts/example-$1.png" -crop "${w}x${h}+${x}+${y}" +repage -colorspace gray -level 25%,95% -trim +repage \
+    "$work/drawn.png"
+  pango-view -q --font="$3 16px" --background=black --foreground=white --dpi=72 --margin=4 --text="$4" -o "$work/pango.png"
+  convert "$work/pango.png" -colorspace gray -trim +repage -blur 0x1 "$work/want.png"
+  convert "$work/drawn.png" -resize "$(identify -format %wx%h "$work/want.png")!" -blur 0x1 "$work/got.png"
+  distance "$work/want.png" "$work/got.png"
+}
+# check_text SCREEN ITEM FONT TEXT WRONG...: the text that is item ITEM of the screen's view (as
+# --layout numbers them) matches TEXT, and every WRONG compares clearly worse.
+check_text() {
+  local screen=$1 name=$2 face=$3 text=$4 right wrong
+  shift 4
+  right=$(like_text "$screen" "$name" "$face" "$text")
+  echo "window_e2e: text $name of $screen, in $face, against Pango's layout of it: $right"
+  less_than "$right" 0.12 || fail "text $name of $screen does not look like '$text' (distance $right)"
+  for wrong in "$@"; do
+    distance=$(like_text "$screen" "$name" "$face" "$wrong")
+    less_than "$(awk -v r="$right" 'BEGIN { print r + 0.05 }')" "$distance" ||
+      fail "text $name of $screen compares with '$wrong' ($distance) nearly as well as with the right text ($right)"
+  done
+}
+arabic='مرحبا! يمكن لكل شاشة أن تحمل كلماتها الخاصة.'
+check_text info 2 "Noto Sans Arabic" "$arabic" '?????! ???? ??? ???? ?? ???? ??????? ??????.' \
+  'الخاصة. كلماتها تحمل أن شاشة لكل يمكن مرحبا!' "$(sed 's/./&\xe2\x80\x8c/g' <<<"$arabic")"
+check_text info 3 "Noto Sans CJK SC" '你好！每个屏幕都可以有自己的文字。' '?????????????????' \
+  '□□□□□□□□□□□□□□□□□' '早上好！这是一个新的屏幕和文字。'
+check_text info 1 "Noto Sans" 'Привет! Каждый экран может нести свои слова.' \
+  '??????! ?????? ????? ????? ?????? ???? ?????.'
+# The emoji in their colours: many strongly coloured pixels where the text is white or grey.
+read -r ex ey ew eh <<<"$(rect info "text:4")"
+coloured=$(convert "$artefacts/example-info.png" -crop "${ew}x${eh}+${ex}+${ey}" +repage -colorspace HSL -channel G \
+  -separate +channel -threshold 50% -format '%[fx:round(mean*w*h)]' info:)
+echo "window_e2e: the emoji: $coloured strongly coloured pixels"
+((coloured >= 100)) || fail "the emoji are not drawn in colour ($coloured coloured pixels)"
+
+# A hold on the lessons picture opens its screen, which shows the same picture.
+xdotool key Escape
+wait_for "Escape back to main_menu" seen_times "screen main_menu" 2
+press main_menu lessons 0.7
+wait_for "ltr_01 opened by a hold on the picture" in_trace "screen ltr_01"
+wait_for "the layout of the hills" has_layout ltr_01 "picture:0"
+sleep 0.5
+import -window "$window" "$artefacts/example-ltr_01.png" || fail "could not take the screenshot of ltr_01"
+read -r hx hy hw hh <<<"$(rect ltr_01 "picture:0")"
+right=$(like_picture "$artefacts/example-ltr_01.png" "$hx" "$hy" "$hw" "$hh" "$work/example/pictures/lessons.jpg")
+less_than "$right" 0.06 || fail "the hills picture on ltr_01 is not drawn where the layout says: distance $right"
+kill -TERM "$app_pid"
+wait "$app_pid" || true
+app_pid=
+
+# A picture that breaks after the check: started on info (the welcome picture not yet read), the
+# file replaced by text, then the back key to main_menu.
+cp -r "$example" "$work/broken"
+"$app" --trace --layout --scale 1 --start info --content "$work/broken/content.json" >"$work/trace" 2>"$work/stderr" &
+app_pid=$!
+window=$(window_named "Many languages")
+wait_for "the layout of info" has_layout info "text:2"
+echo "this is no picture" >"$work/broken/pictures/welcome.png"
+xdotool key Escape
+wait_for "Escape to main_menu" in_trace "screen main_menu"
+wait_for "the layout of the broken picture" has_layout main_menu "picture:0"
+sleep 0.8
+kill -0 "$app_pid" 2>/dev/null || fail "screens-app ended on a picture that broke while it ran"
+import -window "$window" "$artefacts/example-broken-picture.png" || fail "could not take the screenshot of the broken picture"
+grep -q "the picture 'pictures/welcome.png' (.*welcome.png) is no PNG or JPEG picture" "$work/stderr" ||
+  fail "the log does not say that the welcome picture cannot be shown"
+read -r bx by bw bh <<<"$(rect main_menu "picture:0")"
+right=$(like_picture "$artefacts/example-broken-picture.png" "$bx" "$by" "$bw" "$bh" "$work/example/pictures/welcome.png")
+less_than 0.15 "$right" || fail "a broken picture is drawn as the picture it was ($right)"
+# Its box holds its words: ink inside it.
+convert "$artefacts/example-broken-picture.png" -crop "$((bw - 8))x$((bh - 8))+$((bx + 4))+$((by + 4))" +repage \
+  -colorspace gray -threshold 50% -format '%[fx:round(mean*w*h)]' info: >"$work/ink"
+(($(cat "$work/ink") >= 100)) || fail "the box of the broken picture shows no words"
 kill -TERM "$app_pid"
 wait "$app_pid" || true
 app_pid=

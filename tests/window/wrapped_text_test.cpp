@@ -1,6 +1,8 @@
 // A long label in the window: drawn with the glyphs Dear ImGui would draw for it, only those
 // in sight, and a frame with a label of many thousand glyphs renders instead of failing
-// Dear ImGui's 16-bit vertex index assertion.
+// Dear ImGui's 16-bit vertex index assertion; a screen's own material is drawn in content
+// order, its pictures in their shape.
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -27,6 +29,40 @@ constexpr float font_size = 18.0F;
 
 /// A Dear ImGui context with the window's body font, in a frame, as the SDL renderer sets
 /// it up (it draws meshes of more than 64K vertices through VtxOffset).
+/// A painter over SDL's software renderer (no display), the atlas rebuilt with its fonts.
+/// Each frame is begun by the test; one is begun at the end for the fixture's EndFrame.
+class SoftwarePainter {
+public:
+    SoftwarePainter() {
+        ImGui::EndFrame(); // the painter adds its fonts before the atlas is built
+        ImGui::GetIO().Fonts->Clear();
+        EXPECT_EQ(SDL_Init(0), 0) << SDL_GetError();
+        target_ = SDL_CreateRGBSurfaceWithFormat(0, 420, 860, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = SDL_CreateSoftwareRenderer(target_);
+        EXPECT_NE(renderer_, nullptr) << SDL_GetError();
+        painter_ = std::make_unique<ScreenPainter>(1.0F, renderer_);
+        unsigned char* pixels = nullptr;
+        int width = 0;
+        int height = 0;
+        ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    }
+    ~SoftwarePainter() {
+        painter_.reset();
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(target_);
+        SDL_Quit();
+        ImGui::NewFrame(); // for the fixture's EndFrame
+    }
+    SoftwarePainter(const SoftwarePainter&) = delete;
+    SoftwarePainter& operator=(const SoftwarePainter&) = delete;
+    [[nodiscard]] ScreenPainter& painter() { return *painter_; }
+
+private:
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<ScreenPainter> painter_;
+};
+
 class ImGuiFrame : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,13 +174,8 @@ TEST_F(ImGuiFrame, ScreenWithALabelOfManyThousandGlyphsRenders) {
     content::Stage stage(*read.content);
     host::Runtime host{&stage};
     ASSERT_TRUE(host.start("main_menu"));
-    ImGui::EndFrame(); // the painter adds its fonts before the atlas is built
-    ImGui::GetIO().Fonts->Clear();
-    ScreenPainter painter(1.0F);
-    unsigned char* pixels = nullptr;
-    int width = 0;
-    int height = 0;
-    ImGui::GetIO().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    SoftwarePainter software;
+    ScreenPainter& painter = software.painter();
     const view::ScreenView view = view::make_screen_view(stage, host);
     view::PressRule presses{host};
     PointerTracker pointers{presses, 8.0F};
@@ -157,8 +188,57 @@ TEST_F(ImGuiFrame, ScreenWithALabelOfManyThousandGlyphsRenders) {
         ImGui::Render(); // checks that no draw command indexes more than 65,536 vertices
         ASSERT_NE(ImGui::GetDrawData(), nullptr);
         EXPECT_GT(ImGui::GetDrawData()->TotalVtxCount, 0);
+        painter.end_frame();
     }
-    ImGui::NewFrame(); // for TearDown's EndFrame
+}
+
+TEST_F(ImGuiFrame, ScreenMaterialIsDrawnInContentOrderAndPicturesKeepTheirShape) {
+    const std::string document = R"({"start": "main_menu", "screens": {
+      "main_menu": {"title": "Welcome", "objects": [
+        {"name": "banner", "picture": "wide.png", "alt": "A wide picture"},
+        {"name": "intro", "text": "A paragraph, long enough to wrap to a second line in the column of the window."},
+        {"name": "menu", "label": "Where to go", "children": [
+          {"name": "info", "label": "Info", "components": [{"class": "Loader_info"}], "activate": ["Loader_info.Load_info"]},
+          {"name": "small", "picture": "small.png", "alt": "Small",
+           "components": [{"class": "Loader_ltr_01", "onLongClick": ["Loader_ltr_01.Load_ltr_01"]}]}
+        ]}]},
+      "info": [], "ltr_01": []}})";
+    content::ReadResult read = content::read_content(document);
+    ASSERT_TRUE(read.content);
+    const content::PictureTable pictures = {{"wide.png", {content::PictureInfo::Format::Png, 1000, 500}},
+                                            {"small.png", {content::PictureInfo::Format::Png, 100, 50}}};
+    content::Stage stage(*read.content);
+    host::Runtime host{&stage};
+    ASSERT_TRUE(host.start("main_menu"));
+    SoftwarePainter software;
+    const view::ScreenView view = view::make_screen_view(stage, host, &pictures);
+    view::PressRule presses{host};
+    PointerTracker pointers{presses, 8.0F};
+    KeyboardFocus keys{presses};
+    const FrameInput in{view, 1, host, pointers, keys, 0.0F, std::nullopt, false, false, {}};
+    ImGui::NewFrame();
+    const FrameOutput out = software.painter().draw(in);
+    ImGui::Render();
+    std::vector<std::string> order;
+    for (const MaterialRect& item : out.material)
+        order.push_back(std::string(item.kind) + ":" + std::to_string(item.item));
+    EXPECT_EQ(order, (std::vector<std::string>{"picture:0", "text:1", "heading:2"}));
+    ASSERT_EQ(out.material.size(), 3U);
+    // As wide as the column, its shape kept; the paragraph wraps; the rows do not overlap.
+    const Rect banner = out.material[0].rect;
+    EXPECT_NEAR(banner.height * 2.0F, banner.width, 1.0F);
+    EXPECT_GT(banner.width, 300.0F);
+    const Rect intro = out.material[1].rect;
+    EXPECT_GE(intro.y, banner.y + banner.height);
+    EXPECT_GT(intro.height, 30.0F) << "two lines at least";
+    // The two controls follow the heading, in content order; the picture control holds its
+    // picture (never wider than its 100 pixels) over its label.
+    ASSERT_EQ(out.drawn.size(), 2U);
+    EXPECT_EQ(view.controls[out.rows[0]].name, "info");
+    EXPECT_EQ(view.controls[out.rows[1]].name, "small");
+    EXPECT_GT(out.drawn[0].rect.y, out.material[2].rect.y);
+    EXPECT_GE(out.drawn[1].rect.height, 50.0F + 48.0F);
+    software.painter().end_frame();
 }
 
 } // namespace
