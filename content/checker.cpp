@@ -35,6 +35,9 @@ public:
         unreachable();
         back_key();
         for (const auto& [screen, spec] : content_.screens) {
+            if (const auto c = first_invisible(spec.title)) {
+                found_.push_back(warning(screen_place(screen).key("title"), invisible_character_message("title", *c)));
+            }
             const Place objects = objects_place(screen_place(screen), spec);
             for (std::size_t i = 0; i < spec.objects.size(); ++i) components(spec.objects[i], objects.at(i));
         }
@@ -137,7 +140,12 @@ private:
     }
 
     void components(const ObjectSpec& object, const Place& path) {
-        if (const auto c = first_undrawable(object.label)) found_.push_back(warning(path.key("label"), undrawable_label_message(*c)));
+        for (const auto& [key, shown] : {std::pair{"label", &object.label}, std::pair{"text", &object.text}}) {
+            if (const auto c = first_invisible(*shown)) found_.push_back(warning(path.key(key), invisible_character_message(key, *c)));
+        }
+        if (object.alt) {
+            if (const auto c = first_invisible(*object.alt)) found_.push_back(warning(path.key("alt"), invisible_character_message("alt text", *c)));
+        }
         if (!object.picture.empty() && !object.alt) {
             found_.push_back(warning(path.key("picture"),
                                      "the picture has no 'alt': a screen reader says nothing of it; give the words it "

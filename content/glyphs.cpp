@@ -36,23 +36,26 @@ bool drawable(char32_t code_point) noexcept {
     return after != drawable_ranges.begin() && code_point <= std::prev(after)->last;
 }
 
-std::optional<char32_t> first_undrawable(std::string_view text) {
+std::optional<char32_t> first_invisible(std::string_view text) {
+    auto invisible = [](char32_t c) {
+        return c == 0x200B || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+               (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
+    };
     for (std::size_t at = 0; at < text.size();) {
         const detail::Utf8 character = detail::utf8_at(text, at);
-        if (!character.problem.empty()) return U'\uFFFD';
+        if (!character.problem.empty()) return std::nullopt; // the reader refuses such text
         const char32_t code_point = decode(text, at, character.length);
-        if (!drawable(code_point)) return code_point;
+        if (invisible(code_point)) return code_point;
         at += character.length;
     }
     return std::nullopt;
 }
 
-std::string undrawable_label_message(char32_t code_point) {
+std::string invisible_character_message(std::string_view what, char32_t code_point) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
-    return std::string("the window cannot draw ") + name +
-           " in this label; it draws Latin, Greek and Cyrillic letters and common signs, one glyph a code point"
-           " (no combining marks, no right-to-left scripts, no control characters)";
+    return "the " + std::string(what) + " holds " + name +
+           ", an invisible character that turns or hides the text around it: it will not show as it reads here";
 }
 
 } // namespace content

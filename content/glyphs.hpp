@@ -1,5 +1,6 @@
-// The characters that the window can draw in a label: one table, read by the window to load
-// its font's glyphs and by the checker to warn about a label that would not show as written.
+// The characters of the window's caption font (DejaVu Sans, for its own words: "hold", its
+// notes), and the invisible characters that make a shown text read otherwise than the file.
+// A content's own texts and labels are shaped in Noto fonts, which draw every script.
 #pragma once
 
 #include <array>
@@ -16,8 +17,8 @@ struct CodepointRange {
     std::string_view script;
 };
 
-/// What the window's font (DejaVu Sans) has and the window can lay out one glyph per code
-/// point: no combining marks, no right-to-left scripts, no invisible format characters. In
+/// What the caption font (DejaVu Sans) has and Dear ImGui lays out one glyph per code point:
+/// no combining marks, no right-to-left scripts, no invisible format characters. In
 /// ascending order, none overlapping.
 inline constexpr std::array drawable_ranges = {
     // clang-format off
@@ -60,14 +61,17 @@ inline constexpr std::array drawable_ranges = {
     // clang-format on
 };
 
-/// Whether the window can draw the code point.
+/// Whether the caption font has the code point.
 [[nodiscard]] bool drawable(char32_t code_point) noexcept;
 
-/// The first character of the text that the window cannot draw, or nullopt when it can draw
-/// them all. A byte that begins no UTF-8 character counts as one it cannot draw, U+FFFD.
-[[nodiscard]] std::optional<char32_t> first_undrawable(std::string_view text);
+/// The first invisible character of the text that turns or hides the text around it: a
+/// direction override, embedding or isolate (U+202A to U+202E, U+2066 to U+2069), a zero-width
+/// space or word joiner (U+200B, U+2060 to U+2064) or a byte order mark (U+FEFF); nullopt when
+/// it has none. The joiners and marks that scripts and emoji need (U+200C, U+200D, U+200E,
+/// U+200F) are no such characters.
+[[nodiscard]] std::optional<char32_t> first_invisible(std::string_view text);
 
-/// The checker's warning about a label with that character: which it is, and what the window draws.
-[[nodiscard]] std::string undrawable_label_message(char32_t code_point);
+/// The checker's warning about a shown text (`what`: "label", "title", ...) with that character.
+[[nodiscard]] std::string invisible_character_message(std::string_view what, char32_t code_point);
 
 } // namespace content

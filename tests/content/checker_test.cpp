@@ -165,10 +165,10 @@ TEST(Checker, FindsEachKindOfWarningAtItsPath) {
              R"(, {"name": "up", "children": [{"name": "down", "components": [{"class": "Back_to_info"}]}]}])",
          {{"screens.info[1].children[0].components[0]",
            "the back handler at screens.info[0].components[0] steps first"}}},
-        {"a label with a character that the window cannot draw",
-         R"("main_menu": [)" + exit_object + ", " + labelled(tap("info"), "Leçons — Уроки, Μαθήματα") +
-             R"(], "info": [)" + labelled(back_to("main_menu"), "Cafe\u0301 שלום") + "]",
-         {{"screens.info[0].label", "the window cannot draw U+0301 in this label"}}},
+        {"a label with a character that turns the text around it",
+         R"("main_menu": [)" + exit_object + ", " + labelled(tap("info"), "Leçons — Уроки, שלום, 你好") +
+             R"(], "info": [)" + labelled(back_to("main_menu"), "abc\u202Etxt.exe") + "]",
+         {{"screens.info[0].label", "the label holds U+202E, an invisible character that turns or hides the text"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -1,4 +1,4 @@
-// Which characters of a label the window can draw.
+// Which characters of a shown text turn or hide the text around it.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,31 +9,27 @@
 
 namespace {
 
-TEST(Glyphs, FirstCharacterTheWindowCannotDraw) {
+TEST(Glyphs, FirstCharacterThatTurnsOrHidesTheText) {
     struct Row {
-        const char* label;
-        std::optional<char32_t> undrawable;
+        const char* text;
+        std::optional<char32_t> invisible;
     };
     const std::vector<Row> rows = {
         {"", std::nullopt},
         {"main_menu", std::nullopt},
         {"Leçons — Уроки", std::nullopt},
-        {"Μαθήματα ἀρχή «Ёж» № 5 € ₽ ← Tiếng Việt", std::nullopt},
-        {"Cafe\u0301", U'\u0301'},        // a combining accent would be drawn beside its letter
-        {"\u0414\u0483", U'\u0483'},       // a Cyrillic combining mark
-        {"שלום", U'\u05E9'},              // right to left
-        {"a\u202Eb", U'\u202E'},           // a bidirectional control
-        {"line\nbreak", U'\n'},
-        {"tab\there", U'\t'},
-        {"\x7F", U'\x7F'},
-        {"\xC2\x85", U'\u0085'},          // a C1 control
-        {"smile \xF0\x9F\x98\x80", U'\U0001F600'},
-        {"bad \xFF byte", U'\uFFFD'},
-        {"cut \xD0", U'\uFFFD'},
+        {"Cafe\u0301 שלום مرحبا 你好", std::nullopt},          // combining marks and every script are drawn
+        {"\xF0\x9F\x91\xA8\u200D\xF0\x9F\x91\xA9", std::nullopt}, // a joiner inside an emoji sequence
+        {"\u200F\u05E9", std::nullopt},                          // a right-to-left mark
+        {"a\u202Eb", U'\u202E'},                                  // a direction override
+        {"a\u2067b\u2069", U'\u2067'},                            // an isolate
+        {"zero\u200Bwidth", U'\u200B'},
+        {"\uFEFFstart", U'\uFEFF'},
+        {"bad \xFF byte", std::nullopt},                          // the reader refuses such text itself
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.label);
-        EXPECT_EQ(content::first_undrawable(row.label), row.undrawable);
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(content::first_invisible(row.text), row.invisible);
     }
 }
 
