@@ -18,6 +18,7 @@
 #include "app/cli/play_command.hpp"
 #include "app/common/options.hpp"
 #include "app/version.hpp"
+#include "content/reader.hpp"
 #include "content/suggest.hpp"
 
 namespace app::cli {
@@ -27,11 +28,19 @@ namespace {
 struct Options {
     ListOptions list;
     std::string show_name;
-    std::optional<std::string> check_file;
+    CheckOptions check;
     GraphOptions graph;
     PlayOptions play;
     std::optional<std::string> help_topic;
 };
+
+/// Adds `--max-errors N` to a command that reads a file.
+void add_max_errors(CLI::App& app, ErrorLimit& limit, std::string_view what) {
+    app.add_option("--max-errors", limit.written,
+                   "stop reading " + std::string(what) + " after N errors (default: " +
+                       std::to_string(content::default_max_errors) + "; 0: no limit)")
+        ->type_name("N");
+}
 
 /// One row a command: its name, its line in the usage, how it reads its options and runs, and
 /// what it can come to besides what every command can (see `every_command`).
@@ -72,11 +81,12 @@ const std::vector<Command>& commands() {
          {}},
         {"check", "check a content file: its errors, warnings and a summary; exit 1 on errors",
          [](CLI::App& app, Options& o) {
-             app.add_option("FILE", o.check_file, "the content file; - reads standard input (default: the "
+             app.add_option("FILE", o.check.file, "the content file; - reads standard input (default: the "
                                                   "built-in content)")
                  ->type_name("");
+             add_max_errors(app, o.check.max_errors, "the file");
          },
-         [](const Options& o, const Io& io) { return check_command(o.check_file, io); },
+         [](const Options& o, const Io& io) { return check_command(o.check, io); },
          {Outcome::ContentErrors}},
         {"graph", "print the navigation graph as Graphviz DOT",
          [](CLI::App& app, Options& o) {
@@ -89,6 +99,7 @@ const std::vector<Command>& commands() {
              app.add_option("--depth", o.graph.depth, "with --from: at most this many moves from it")
                  ->type_name("N")
                  ->needs(from);
+             add_max_errors(app, o.graph.max_errors, "the file");
              app.footer("Render it with Graphviz: screens graph --from ltr_00 --depth 2 | dot -Tsvg > part.svg\n"
                         "(the whole graph is some 12 m tall). A content file with errors prints them on\n"
                         "standard error.");
@@ -103,6 +114,7 @@ const std::vector<Command>& commands() {
                  ->type_name("NAME");
              app.add_option("--dt", o.play.frame_time, "the frame time: 0.125 or 1/120 (default: 1/60)")
                  ->type_name("SECONDS");
+             add_max_errors(app, o.play.max_errors, "the content file and the script each");
              app.add_option("SCRIPT", o.play.script, "the script; - or none reads standard input")
                  ->type_name("");
              // A flag, so that --cover never takes the next argument for its format: --cover=json.

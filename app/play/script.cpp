@@ -341,16 +341,59 @@ ParsedLine ScriptParser::parse_line(std::string_view text, std::size_t line) {
     return ParsedLine{std::move(command), std::nullopt};
 }
 
+std::optional<ParsedLine> ScriptReader::next() {
+    while (start_ <= text_.size()) {
+        const std::size_t end = std::min(text_.find('\n', start_), text_.size());
+        ParsedLine parsed = parser_.parse_line(text_.substr(start_, end - start_), ++line_);
+        start_ = end + 1;
+        if (parsed.command || parsed.error) return parsed;
+    }
+    return std::nullopt;
+}
+
+/// How many inputs wait for the next frame after a command, given how many waited before it.
+std::size_t inputs_after(const Command& command, std::size_t waiting) noexcept {
+    switch (command.kind) {
+    case CommandKind::Press:
+    case CommandKind::Release:
+    case CommandKind::Tap:
+    case CommandKind::Reset: return waiting + 1;
+    case CommandKind::Frames: return command.frames > 0 ? 0 : waiting;
+    case CommandKind::Hold: return 1; // its frames take what waited and its press; its release waits
+    case CommandKind::FrameTime:
+    case CommandKind::Back:
+    case CommandKind::Controls:
+    case CommandKind::Expect: break;
+    }
+    return waiting;
+}
+
+ScriptErrors check_script(std::string_view text, float frame_time, std::size_t max_errors) {
+    ScriptErrors found;
+    ScriptReader reader(text, frame_time);
+    std::size_t waiting = 0;
+    while (std::optional<ParsedLine> parsed = reader.next()) {
+        if (parsed->command) {
+            waiting = inputs_after(*parsed->command, waiting);
+            if (waiting != max_inputs_per_frame + 1) continue; // said once a frame
+            parsed->error = "more than " + std::to_string(max_inputs_per_frame) +
+                            " taps, presses, releases and resets wait for one frame; run frames between them";
+        }
+        if (max_errors != 0 && found.errors.size() == max_errors) {
+            found.stopped = true;
+            break;
+        }
+        found.errors.push_back(ScriptError{reader.line(), std::move(*parsed->error)});
+    }
+    return found;
+}
+
 Script parse_script(std::string_view text, float frame_time) {
     Script script;
-    ScriptParser parser(frame_time);
-    std::size_t line = 0;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        ParsedLine parsed = parser.parse_line(text.substr(start, end - start), ++line);
-        if (parsed.error) script.errors.push_back(ScriptError{line, std::move(*parsed.error)});
-        if (parsed.command) script.commands.push_back(std::move(*parsed.command));
-        start = end + 1;
+    ScriptReader reader(text, frame_time);
+    while (std::optional<ParsedLine> parsed = reader.next()) {
+        if (parsed->error) script.errors.push_back(ScriptError{reader.line(), std::move(*parsed->error)});
+        if (parsed->command) script.commands.push_back(std::move(*parsed->command));
     }
     return script;
 }
