@@ -351,31 +351,40 @@ std::optional<ParsedLine> ScriptReader::next() {
     return std::nullopt;
 }
 
-/// How many inputs wait for the next frame after a command, given how many waited before it.
-std::size_t inputs_after(const Command& command, std::size_t waiting) noexcept {
+/// The inputs that wait for a frame: the most while a command runs, and after it.
+struct Waiting {
+    std::size_t most = 0;
+    std::size_t after = 0;
+};
+
+Waiting waiting_after(const Command& command, std::size_t waiting) noexcept {
     switch (command.kind) {
     case CommandKind::Press:
     case CommandKind::Release:
     case CommandKind::Tap:
-    case CommandKind::Reset: return waiting + 1;
-    case CommandKind::Frames: return command.frames > 0 ? 0 : waiting;
-    case CommandKind::Hold: return 1; // its frames take what waited and its press; its release waits
+    case CommandKind::Reset: return {waiting + 1, waiting + 1};
+    case CommandKind::Frames: return {waiting, command.frames > 0 ? 0 : waiting};
+    case CommandKind::Hold: return {waiting + 1, 1}; // its frames take what waited and its press; its release waits
     case CommandKind::FrameTime:
     case CommandKind::Back:
     case CommandKind::Controls:
     case CommandKind::Expect: break;
     }
-    return waiting;
+    return {waiting, waiting};
 }
 
 ScriptErrors check_script(std::string_view text, float frame_time, std::size_t max_errors) {
     ScriptErrors found;
     ScriptReader reader(text, frame_time);
     std::size_t waiting = 0;
+    bool said = false; // the frame that they wait for has too many already
     while (std::optional<ParsedLine> parsed = reader.next()) {
         if (parsed->command) {
-            waiting = inputs_after(*parsed->command, waiting);
-            if (waiting != max_inputs_per_frame + 1) continue; // said once a frame
+            const Waiting now = waiting_after(*parsed->command, waiting);
+            const bool too_many = now.most > max_inputs_per_frame && !said;
+            said = now.after > max_inputs_per_frame;
+            waiting = now.after;
+            if (!too_many) continue;
             parsed->error = "more than " + std::to_string(max_inputs_per_frame) +
                             " taps, presses, releases and resets wait for one frame; run frames between them";
         }
