@@ -240,8 +240,9 @@ std::string unknown_key(std::string_view key, KeyKind kind) {
 /// Where a text may break its lines (a paragraph's text) or not (a name, a label, a title).
 enum class Breaks : unsigned char { No, Yes };
 
-/// Why a text cannot be a name: a NUL or another control character in it, if any. A
-/// paragraph may hold line breaks and tabs.
+/// Why a text cannot be a name or shown: a NUL or another control character in it, if any:
+/// C0, DEL, and C1 (U+0080 to U+009F, which a terminal may take for the start of an escape
+/// sequence, as U+009B is ESC [). A paragraph may hold line breaks and tabs.
 std::optional<std::string> control_character_in(std::string_view text, Breaks breaks = Breaks::No) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -249,6 +250,13 @@ std::optional<std::string> control_character_in(std::string_view text, Breaks br
         if (breaks == Breaks::Yes && (byte == '\n' || byte == '\t')) continue;
         if (byte < 0x20 || byte == 0x7F) {
             return "contains the control character " + hex_byte(byte) + " at byte " + std::to_string(i);
+        }
+        // The text is UTF-8: U+0080 to U+009F are 0xC2 and a byte from 0x80 to 0x9F.
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            const auto code = static_cast<unsigned char>(text[i + 1]);
+            return std::string("contains the control character U+00") + hex[code >> 4U] + hex[code & 0xFU] +
+                   " at byte " + std::to_string(i);
         }
     }
     return std::nullopt;

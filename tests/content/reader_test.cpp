@@ -154,6 +154,15 @@ TEST(Reader, EachFaultIsOneErrorAtItsPathAndLoadsNothing) {
         {"a NUL inside a binding", menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": ["Loader_info.Load_info\u0000"]})"),
          "screens.main_menu[0].activate[0]", "contains a NUL character"},
         {"a raw control character", menu("{\"name\": \"a\tb\"}"), "", "control character U+0009"},
+        // Escaped, C0, DEL and C1 controls are refused in names and labels alike.
+        {"a C0 control in a label", menu(R"({"name": "exit", "label": "a\u001b[31m"})"), "screens.main_menu[0].label",
+         "the label \"a\\u001b[31m\" contains the control character 0x1B at byte 1"},
+        {"a C1 control in a label", menu(R"({"name": "exit", "label": "a\u009b31m"})"), "screens.main_menu[0].label",
+         "the label \"a\\u009b31m\" contains the control character U+009B at byte 1"},
+        {"the first C1 control in a label", menu(R"({"name": "exit", "label": "\u00e9\u0080"})"),
+         "screens.main_menu[0].label", "contains the control character U+0080 at byte 2"},
+        {"a C1 control in a name", menu(R"({"name": "ex\u0085it"})"), "screens.main_menu[0].name",
+         "contains the control character U+0085 at byte 2"},
         // The parser would take a NUL for the end of the text.
         {"a NUL after the document", menu(exit_object) + std::string(1, '\0') + "garbage", "",
          "line 1, column 82: syntax error: a NUL byte (0x00)"},

@@ -169,6 +169,9 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         {"picture_of_another_format", picture("shown.gif", "is no PNG or JPEG picture")},
         {"picture_too_wide", picture("too_wide.png", "is 8193 x 1 pixels; a picture may have at most 8192 a side")},
         {"picture_cut_short", picture("cut_short.png", "is damaged and cannot be decoded")},
+        // A terminal takes U+009B for ESC [: a C1 control is a control character as C0 ones are.
+        {"label_with_a_c1_control", "screens.main_menu[0].label: error: the label \"\\u009b31mExit\" contains the "
+                                    "control character U+009B at byte 0"},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.fixture);
