@@ -175,15 +175,22 @@ std::string with_exit_statuses(const std::string& footer, std::span<const Outcom
     return footer.substr(0, end + 1) + "\n\n" + exit_status_help(outcomes);
 }
 
-/// What the parser left over: an option that no command has, or an argument too many.
-std::optional<std::string> leftover(const CLI::App& app) {
-    bool separator = false;
+/// What the parser left over: an option that no command has, or an argument too many. CLI11
+/// keeps the separator "--" among the extras at times, and drops it at others: a word that
+/// `args` give only after their first "--" is an argument, whatever it looks like.
+std::optional<std::string> leftover(const CLI::App& app, std::span<const std::string_view> args) {
+    const auto separator = std::find(args.begin(), args.end(), std::string_view("--"));
+    bool separated = false;
     for (const std::string& arg : app.remaining()) {
-        if (arg == "--" && !separator) { // CLI11 keeps the separator among the extras
-            separator = true;
+        if (arg == "--" && !separated) {
+            separated = true;
             continue;
         }
-        if (arg.size() > 1 && arg.starts_with('-')) return "unknown option " + content::in_quotes(arg);
+        const bool after_separator =
+            separated || (std::find(args.begin(), separator, std::string_view(arg)) == separator &&
+                          std::find(separator, args.end(), std::string_view(arg)) != args.end());
+        if (!after_separator && arg.size() > 1 && arg.starts_with('-'))
+            return "unknown option " + content::in_quotes(arg);
         return "unexpected argument " + content::in_quotes(arg);
     }
     return std::nullopt;
@@ -296,12 +303,12 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         const CLI::App* sub = command ? app.get_subcommand(std::string(command->name)) : &app;
         const std::string name = command ? std::string(command->name) : std::string();
         // An unknown option explains a missing value better than the parser's own complaint.
-        if (const std::optional<std::string> extra = leftover(*sub)) return usage_error(err, name, *extra);
+        if (const std::optional<std::string> extra = leftover(*sub, args)) return usage_error(err, name, *extra);
         return usage_error(err, name, message_of(error));
     }
     const Command* command = selected();
     if (command == nullptr) {
-        if (const std::optional<std::string> extra = leftover(app)) {
+        if (const std::optional<std::string> extra = leftover(app, args)) {
             if (extra->starts_with("unexpected argument"))
                 return usage_error(err, "", unknown_command(app.remaining().front()), "the commands");
             return usage_error(err, "", *extra);
@@ -311,7 +318,7 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     // After "--", what a command without positionals does not take is left to the program.
     for (const CLI::App* level : {static_cast<const CLI::App*>(app.get_subcommand(std::string(command->name))),
                                   static_cast<const CLI::App*>(&app)}) {
-        if (const std::optional<std::string> extra = leftover(*level)) return usage_error(err, command->name, *extra);
+        if (const std::optional<std::string> extra = leftover(*level, args)) return usage_error(err, command->name, *extra);
     }
     if (command->run) return command->run(options, io);
     const CLI::App* topic = &app;

@@ -92,14 +92,23 @@ bool underflows(std::string_view text) {
     return std::fabs(std::strtold(copy.c_str(), nullptr)) < 1.0L;
 }
 
-std::optional<double> read_double(std::string_view text) {
+/// A part of a fraction as a double: none when it is no number; a number too small for a
+/// double reads as zero (below zero it stays negative), and one too large as none.
+struct Part {
+    std::optional<double> value;
+    bool too_small = false; ///< not zero, but nearer to it than any double
+    bool too_large = false;
+};
+
+Part read_double(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size()) return std::nullopt;
-    if (error == std::errc::result_out_of_range && underflows(text)) // below zero it stays negative
-        return text.starts_with('-') ? -std::numeric_limits<double>::denorm_min() : 0.0;
-    if (error != std::errc{}) return std::nullopt;
-    return value;
+    if (end != text.data() + text.size()) return {};
+    if (error == std::errc::result_out_of_range && underflows(text))
+        return Part{text.starts_with('-') ? -std::numeric_limits<double>::denorm_min() : 0.0, true, false};
+    if (error == std::errc::result_out_of_range) return Part{std::nullopt, false, true};
+    if (error != std::errc{}) return {};
+    return Part{value};
 }
 
 Seconds seconds_error(std::string_view text, std::string_view fault) {
@@ -120,17 +129,26 @@ Seconds checked(std::string_view text, float value) {
 Seconds fraction(std::string_view text, std::size_t slash) {
     const std::string_view numerator = text.substr(0, slash);
     const std::string_view denominator = text.substr(slash + 1);
-    const std::optional<double> a = read_double(numerator);
-    const std::optional<double> b = read_double(denominator);
-    if (!a || !b) return seconds_error(text, not_a_number);
-    if (!std::isfinite(*a) || !std::isfinite(*b))
+    const Part a = read_double(numerator);
+    const Part b = read_double(denominator);
+    // A part that no double holds says so where it changes the quotient: a numerator too large,
+    // or a divisor so small that it would read as zero. A numerator too small, or a divisor too
+    // large, only makes the quotient round to zero, as a decimal too small does.
+    if (a.too_large)
+        return seconds_error(text, "has a part out of range: " + quoted(numerator) + " is too large for a number");
+    if (b.too_small)
+        return seconds_error(text, "has a part out of range: " + quoted(denominator) + " is too small to divide by");
+    if (!a.value || (!b.value && !b.too_large)) return seconds_error(text, not_a_number);
+    if (!std::isfinite(*a.value) || (b.value && !std::isfinite(*b.value)))
         return seconds_error(text, "is not finite" + std::string(must_be));
-    if (*a < 0.0 || *b < 0.0) return seconds_error(text, "is negative" + std::string(must_be));
-    if (*b == 0.0) return seconds_error(text, "is not finite" + std::string(must_be));
+    if (*a.value < 0.0 || (b.value ? *b.value < 0.0 : denominator.starts_with('-')))
+        return seconds_error(text, "is negative" + std::string(must_be));
+    if (b.too_large) return Seconds{0.0F, {}};
+    if (*b.value == 0.0) return seconds_error(text, "is not finite" + std::string(must_be));
     // Outside the exact case each side is rounded once to double and the quotient once more;
     // the float32 can then differ from the nearest one only when the true quotient lies within
     // about 2^-51 of its size from a midpoint between two floats.
-    const double quotient = exact_quotient(numerator, denominator).value_or(*a / *b);
+    const double quotient = exact_quotient(numerator, denominator).value_or(*a.value / *b.value);
     if (!(quotient <= static_cast<double>(std::numeric_limits<float>::max())))
         return seconds_error(text, "is out of the range of a float32 number of seconds");
     return checked(text, static_cast<float>(quotient));

@@ -39,6 +39,8 @@ TEST(Seconds, DecimalsAndFractionsRoundOnceToFloat32) {
         {"1e-99999", 0.0F},
         {"1e-400/1", 0.0F},
         {"1/1e50", 0.0F},
+        {"1/1e400", 0.0F},
+        {"0/1e999", 0.0F},
         // 1 + 2^-24 + 2^-60: just above the midpoint between 1 and the float after it. Through
         // double it lands on the midpoint and ties down to 1; rounded once it goes up.
         {"1.000000059604644776257986737988403547205962240695953369140625", std::nextafter(1.0F, 2.0F)},
@@ -92,6 +94,11 @@ TEST(Seconds, BadSecondsAreRefusedWithTheReason) {
         {"inf/2", "is not finite"},
         {"1e39", "is out of the range of a float32"},
         {"1e300/1e-300", "is out of the range of a float32"},
+        // A part that no double holds: its value cannot be divided, and is no division by zero.
+        {"0/1e-400", "has a part out of range: '1e-400' is too small to divide by"},
+        {"1e-400/1e-400", "has a part out of range: '1e-400' is too small to divide by"},
+        {"1e400/1e400", "has a part out of range: '1e400' is too large for a number"},
+        {"-1/1e400", "is negative"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
