@@ -130,7 +130,7 @@ int play_interactive(play::Player& player, const content::Content& content, floa
     play::ScriptParser parser(frame_time);
     std::unique_ptr<LineInput> lines;
     if (::isatty(STDERR_FILENO) == 1) {
-        lines = edited_lines(play_history_file(), [&](std::string_view before, std::string_view word) {
+        lines = edited_lines(play_history_file(), io.err, [&](std::string_view before, std::string_view word) {
             return completions(player, content, before, word);
         });
     } else {

@@ -1,5 +1,7 @@
 // `screens play` end to end: the real binary on scripts and small content files.
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <span>
 #include <string>
 #include <vector>
@@ -503,6 +505,20 @@ TEST(PlayInteractive, OnATerminalTabCompletesTheArrowRecallsAndTheHistoryIsKept)
         EXPECT_NE(history.find(line), std::string::npos) << line << " in " << history;
     // Completion left a space after ltr_00; the history keeps the line without it.
     EXPECT_EQ(history.find("\\040\n"), std::string::npos) << history;
+}
+
+TEST(PlayInteractive, AHistoryThatIsAFifoIsSaidAndTheSessionRunsWithoutIt) {
+    const ScratchDir state;
+    std::filesystem::create_directories(state.path() / "screens");
+    const std::string fifo = (state.path() / "screens" / "play_history").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ProcessResult run = screens_test::type_into_screens(
+        {"play"}, {"tap ltr_00\r"}, {"XDG_STATE_HOME=" + state.path().string(), "TERM=xterm"}, std::chrono::seconds(60));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n");
+    const std::string message = "screens play: the history '" + fifo + "': not a regular file; the lines of this session are not kept";
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(message), run.err.rfind(message)) << "said more than once";
 }
 
 TEST(PlayInteractive, CtrlCDuringAHoldLetsGoOfTheControl) {
