@@ -36,10 +36,7 @@ struct Options {
 
 /// Adds `--max-errors N` to a command that reads a file.
 void add_max_errors(CLI::App& app, ErrorLimit& limit, std::string_view what) {
-    app.add_option("--max-errors", limit.written,
-                   "stop reading " + std::string(what) + " after N errors (default: " +
-                       std::to_string(content::default_max_errors) + "; 0: no limit)")
-        ->type_name("N");
+    app.add_option("--max-errors", limit.written, app::max_errors_help(what, content::default_max_errors))->type_name("N");
 }
 
 /// One row a command: its name, its line in the usage, how it reads its options and runs, and

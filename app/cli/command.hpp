@@ -26,9 +26,6 @@ struct Io {
 int usage_error(std::ostream& err, std::string_view command, std::string_view message,
                 std::string_view what = "the options");
 
-/// A whole number as an option writes it (digits only), or none.
-[[nodiscard]] std::optional<std::size_t> whole_number(std::string_view text) noexcept;
-
 /// `--max-errors N` of a command that reads a file, as written: reading stops after N errors.
 struct ErrorLimit {
     std::optional<std::string> written;
@@ -37,8 +34,5 @@ struct ErrorLimit {
     /// usage error printed, when the value is no whole number.
     [[nodiscard]] std::optional<std::size_t> value(std::string_view command, std::ostream& err) const;
 };
-
-/// What follows the line that says that reading stopped at the limit.
-inline constexpr std::string_view error_limit_hint = " (--max-errors N sets the limit, 0 for none)";
 
 } // namespace app::cli

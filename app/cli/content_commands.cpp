@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/common/options.hpp"
 #include "content/checker.hpp"
 #include "content/default_content.hpp"
 #include "content/graph.hpp"
@@ -58,7 +59,7 @@ int check_command(const CheckOptions& options, const Io& io) {
         findings.insert(findings.end(), warnings.begin(), warnings.end());
     }
     for (const std::string& line :
-         content::report(findings, source.label, source.stopped() ? *max_errors : 0, error_limit_hint))
+         content::report(findings, source.label, source.stopped() ? *max_errors : 0, app::max_errors_hint))
         io.out << line << '\n';
     return exit_status(content::has_errors(findings) ? Outcome::ContentErrors : Outcome::Done);
 }
@@ -66,7 +67,7 @@ int check_command(const CheckOptions& options, const Io& io) {
 int graph_command(const GraphOptions& options, const Io& io) {
     std::optional<std::size_t> depth;
     if (options.depth) {
-        depth = whole_number(*options.depth);
+        depth = app::whole_number(*options.depth);
         if (!depth)
             return usage_error(io.err, "graph",
                                "bad value " + content::in_quotes(*options.depth) + " for --depth; it is a whole number of moves, from 0 to " +
@@ -79,7 +80,7 @@ int graph_command(const GraphOptions& options, const Io& io) {
     if (loaded == nullptr) {
         for (const content::Diagnostic& error : source.errors())
             io.err << content::format(error, source.label) << '\n';
-        if (source.stopped()) io.err << content::stopped_line(source.label, *max_errors, error_limit_hint) << '\n';
+        if (source.stopped()) io.err << content::stopped_line(source.label, *max_errors, app::max_errors_hint) << '\n';
         return exit_status(Outcome::BadContent);
     }
     const Doing doing("drawing the graph");

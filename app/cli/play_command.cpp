@@ -13,6 +13,7 @@
 
 #include "app/cli/cover_command.hpp"
 #include "app/cli/line_input.hpp"
+#include "app/common/options.hpp"
 #include "app/play/player.hpp"
 #include "app/play/script.hpp"
 #include "content/default_content.hpp"
@@ -266,7 +267,7 @@ int play_command(const PlayOptions& options, const Io& io) {
         const std::string label = content_from_stdin ? std::string(stdin_name) : file;
         for (const content::Diagnostic& diagnostic : loaded->diagnostics)
             io.err << content::format(diagnostic, label) << '\n';
-        if (loaded->stopped) io.err << content::stopped_line(label, *max_errors, error_limit_hint) << '\n';
+        if (loaded->stopped) io.err << content::stopped_line(label, *max_errors, app::max_errors_hint) << '\n';
         if (!loaded->content) return exit_status(Outcome::BadContent);
         content = &*loaded->content;
     }
@@ -308,7 +309,7 @@ int play_command(const PlayOptions& options, const Io& io) {
         io.err << name << ':' << error.line << ": " << error.message << '\n';
     if (checked.stopped)
         io.err << content::stopped_line(from_stdin ? stdin_name : std::string_view(*options.script), *max_errors,
-                                        error_limit_hint)
+                                        app::max_errors_hint)
                << '\n';
     if (!checked.errors.empty()) return exit_status(Outcome::BadScript);
 
