@@ -231,7 +231,8 @@ std::string script_help() {
            "A control NAME is looked up on the open screen, kept objects first; screen:NAME leaves them\n"
            "out and finds the screen's own object of that name.\n"
            "\n"
-           "A script (at most " + std::to_string(max_script_size >> 20) + " MiB) is read and checked whole before it runs.\n"
+           "A script (at most " + std::to_string(max_script_size >> 20) + " MiB) is read and checked whole before it runs;\n"
+           "a frame takes at most " + std::to_string(play::max_inputs_per_frame) + " taps, presses, releases and resets.\n"
            "In a script, input with no frames after it runs in one last frame; after the app quits\n"
            "nothing runs, and an expect fails. Typed on a terminal, input runs its frame at once;\n"
            "help or ? lists the commands.\n";
