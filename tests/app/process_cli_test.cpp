@@ -112,6 +112,7 @@ TEST(ProcessSignals, CtrlCStopsAHugeFramesAtOnceWithTheTraceSoFar) {
     EXPECT_TRUE(run.err.starts_with("screens play: interrupted at frame ")) << run.err;
 }
 
+#if !SCREENS_ADDRESS_SANITIZER
 /// Runs `screens ARGS...` with its address space limited to `kib` KiB and nothing on its
 /// standard input; gives its wait status, and what it wrote on standard error in `err`.
 int run_with_address_space(const std::vector<std::string>& args, rlim_t kib, const ScratchDir& dir, std::string& err) {
@@ -137,6 +138,7 @@ int run_with_address_space(const std::vector<std::string>& args, rlim_t kib, con
     err = dir.read("stderr");
     return status;
 }
+#endif
 
 TEST(ProcessLimits, UnderALowAddressSpaceLimitMemoryRunsOutWithExitThreeNeverACrash) {
 #if SCREENS_ADDRESS_SANITIZER
