@@ -417,6 +417,10 @@ TEST(PlayOptions, ContentFromStandardInputNeedsTheScriptInAFile) {
     const ProcessResult played = run_screens({"play", "--content", "-", script}, content);
     EXPECT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(played.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n");
+    // --cover reads no script: the content alone may come on standard input.
+    const ProcessResult covered = run_screens({"play", "--content", "-", "--cover"}, content);
+    EXPECT_EQ(covered.status, 0) << covered.err;
+    EXPECT_NE(covered.out.find("Reached 2 of 2 screens"), std::string::npos) << covered.out;
     // Its errors name standard input.
     const ProcessResult bad = run_screens({"play", "--content", "-", script}, "{");
     EXPECT_EQ(bad.status, 2);
