@@ -48,14 +48,16 @@ std::string start_missing(const Content& content) {
 
 class Binder {
 public:
-    explicit Binder(const host::ClassRegistry& registry) : registry_(registry) {}
+    Binder(const host::ClassRegistry& registry, const std::function<bool(Diagnostic)>& report)
+        : registry_(registry), report_(report) {}
 
-    std::vector<Diagnostic> run(Content& content) {
+    void run(Content& content) {
         if (!content.screens.contains(content.start)) {
             error(Place().key("start", content.keys.start), start_missing(content));
         }
         place_.push_key("screens", content.keys.screens);
         for (auto& [screen, spec] : content.screens) {
+            if (stopped_) return;
             const auto position = content.keys.screen.find(screen);
             const Into into_screen(place_, screen, position != content.keys.screen.end() ? position->second : unread_key);
             if (!navigation::contains(screen)) {
@@ -70,12 +72,11 @@ public:
             names_.clear();
             std::optional<Into> into_objects;
             if (!written_as_list(spec)) into_objects.emplace(place_, key_text(Key::Screen_objects), spec.keys.objects);
-            for (std::size_t i = 0; i < spec.objects.size(); ++i) {
+            for (std::size_t i = 0; i < spec.objects.size() && !stopped_; ++i) {
                 const Into into(place_, i);
                 bind_object(spec.objects[i]);
             }
         }
-        return std::move(found_);
     }
 
 private:
@@ -101,7 +102,7 @@ private:
     };
 
     void error(Place place, std::string message) {
-        found_.push_back(Diagnostic{Severity::Error, std::move(place), std::move(message)});
+        if (!stopped_ && !report_(Diagnostic{Severity::Error, std::move(place), std::move(message)})) stopped_ = true;
     }
     void error_at(std::string_view key, KeyPosition position, std::string message) {
         error(place_.key(key, position), std::move(message));
@@ -116,7 +117,7 @@ private:
                      "a second object named " + in_quotes(object.name) + " on screen " + in_quotes(screen_) +
                          "; object names are unique on their screen, children included");
         }
-        for (std::size_t i = 0; i < object.components.size(); ++i) {
+        for (std::size_t i = 0; i < object.components.size() && !stopped_; ++i) {
             const Into into(place_, "components", object.keys.components, i);
             bind_component(object.components[i]);
         }
@@ -125,16 +126,16 @@ private:
             if (!component.on_long_click || component.resolved == nullptr) continue;
             auto& list = *component.on_long_click;
             const Into into_component(place_, "components", object.keys.components, i);
-            for (std::size_t k = 0; k < list.size(); ++k) {
+            for (std::size_t k = 0; k < list.size() && !stopped_; ++k) {
                 const Into into(place_, "onLongClick", component.keys.on_long_click, k);
                 bind_call(list[k], object);
             }
         }
-        for (std::size_t k = 0; k < object.activate.size(); ++k) {
+        for (std::size_t k = 0; k < object.activate.size() && !stopped_; ++k) {
             const Into into(place_, "activate", object.keys.activate, k);
             bind_call(object.activate[k], object);
         }
-        for (std::size_t i = 0; i < object.children.size(); ++i) {
+        for (std::size_t i = 0; i < object.children.size() && !stopped_; ++i) {
             const Into into(place_, "children", object.keys.children, i);
             bind_object(object.children[i]);
         }
@@ -194,8 +195,9 @@ private:
     }
 
     const host::ClassRegistry& registry_;
+    const std::function<bool(Diagnostic)>& report_;
+    bool stopped_ = false; ///< report_ said that it takes no more
     std::unique_ptr<NearNames> near_classes_; ///< made at the first class that is not there
-    std::vector<Diagnostic> found_;
     std::string screen_;
     Place place_;
     // Views of the names in the content, which outlives the binding.
@@ -205,7 +207,16 @@ private:
 } // namespace
 
 std::vector<Diagnostic> bind(Content& content, const host::ClassRegistry& registry) {
-    return Binder(registry).run(content);
+    std::vector<Diagnostic> found;
+    bind(content, registry, [&](Diagnostic diagnostic) {
+        found.push_back(std::move(diagnostic));
+        return true;
+    });
+    return found;
+}
+
+void bind(Content& content, const host::ClassRegistry& registry, const std::function<bool(Diagnostic)>& report) {
+    Binder(registry, report).run(content);
 }
 
 } // namespace content

@@ -2,6 +2,7 @@
 // class and operation name to what the runtime calls.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "content/diagnostic.hpp"
@@ -20,6 +21,9 @@ namespace content {
 /// the key positions that the content holds), in the order of the walk.
 [[nodiscard]] std::vector<Diagnostic> bind(Content& content,
                                            const host::ClassRegistry& registry = class_registry());
+/// The same, handing each error to `report` as it is found; the walk stops where `report`
+/// gives false.
+void bind(Content& content, const host::ClassRegistry& registry, const std::function<bool(Diagnostic)>& report);
 
 /// Whether an object name may be used: 1 to 64 characters of letters, digits, '_', '-', '.'.
 [[nodiscard]] bool is_object_name(std::string_view name) noexcept;

@@ -27,7 +27,13 @@ std::string counted(std::size_t n, std::string_view what) {
 
 } // namespace
 
-std::vector<std::string> report(const std::vector<Diagnostic>& findings, std::string_view file) {
+std::string stopped_line(std::string_view file, std::size_t max_errors, std::string_view hint) {
+    return escaped(file) + ": more than " + counted(max_errors, "error") + "; reading stopped after the first " +
+           std::to_string(max_errors) + std::string(hint);
+}
+
+std::vector<std::string> report(const std::vector<Diagnostic>& findings, std::string_view file,
+                                std::size_t stopped_after, std::string_view hint) {
     std::vector<std::string> lines;
     lines.reserve(findings.size() + 1);
     std::size_t errors = 0;
@@ -35,7 +41,12 @@ std::vector<std::string> report(const std::vector<Diagnostic>& findings, std::st
         lines.push_back(format(finding, file));
         errors += finding.severity == Severity::Error ? 1 : 0;
     }
-    lines.push_back(escaped(file) + ": " + counted(errors, "error") + ", " + counted(findings.size() - errors, "warning"));
+    if (stopped_after != 0) {
+        lines.push_back(stopped_line(file, stopped_after, hint));
+    } else {
+        lines.push_back(escaped(file) + ": " + counted(errors, "error") + ", " +
+                        counted(findings.size() - errors, "warning"));
+    }
     return lines;
 }
 

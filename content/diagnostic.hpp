@@ -2,6 +2,7 @@
 // as a whole, each at its place.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,14 @@ struct Diagnostic {
 
 [[nodiscard]] bool has_errors(const std::vector<Diagnostic>& diagnostics) noexcept;
 
+/// The line that ends the errors of a document whose reading stopped after its first
+/// `max_errors`: "FILE: more than N errors; reading stopped after the first N", then `hint`.
+[[nodiscard]] std::string stopped_line(std::string_view file, std::size_t max_errors, std::string_view hint = {});
+
 /// What `screens check` prints about a document, one line each: every finding as format()
-/// writes it, then the summary "FILE: N errors, M warnings".
-[[nodiscard]] std::vector<std::string> report(const std::vector<Diagnostic>& findings, std::string_view file);
+/// writes it, then the summary "FILE: N errors, M warnings", or when the reading stopped
+/// after the first `stopped_after` errors, stopped_line() in its place.
+[[nodiscard]] std::vector<std::string> report(const std::vector<Diagnostic>& findings, std::string_view file,
+                                              std::size_t stopped_after = 0, std::string_view hint = {});
 
 } // namespace content

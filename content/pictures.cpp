@@ -179,14 +179,18 @@ std::vector<std::string> picture_paths(const Content& content) {
     return paths;
 }
 
-PictureCheck check_pictures(const Content& content, const PictureFiles& files) {
+PictureCheck check_pictures(const Content& content, const PictureFiles& files, std::size_t max_errors) {
     PictureCheck check;
     std::map<std::string, std::string, std::less<>> failed; // path -> why, each file looked at once
     each_object(content, [&](const ObjectSpec& object, const Place& place) {
-        if (object.picture.empty()) return;
+        if (object.picture.empty() || check.stopped) return;
         const std::string& path = object.picture;
         const Place at = place.key("picture", object.keys.picture);
         auto error = [&](const std::string& message) {
+            if (max_errors != 0 && check.errors.size() == max_errors) {
+                check.stopped = true;
+                return;
+            }
             check.errors.push_back(Diagnostic{Severity::Error, at, message});
         };
         if (const auto problem = picture_path_problem(path)) {

@@ -102,11 +102,14 @@ namespace detail {
 [[nodiscard]] std::vector<std::string> picture_paths(const Content& content);
 
 /// Checks every picture of the content: each is an error at its place, with the file's
-/// path, when it is missing, cannot be read, is no PNG or JPEG, or is beyond a limit.
+/// path, when it is missing, cannot be read, is no PNG or JPEG, or is beyond a limit. The
+/// check stops at the error after the first `max_errors` (0: no limit), and looks at no
+/// file after it.
 struct PictureCheck {
     std::vector<Diagnostic> errors;
     PictureTable pictures;
+    bool stopped = false; ///< there were more errors than `errors` holds
 };
-[[nodiscard]] PictureCheck check_pictures(const Content& content, const PictureFiles& files);
+[[nodiscard]] PictureCheck check_pictures(const Content& content, const PictureFiles& files, std::size_t max_errors = 0);
 
 } // namespace content

@@ -240,8 +240,9 @@ std::string unknown_key(std::string_view key, KeyKind kind) {
 /// Where a text may break its lines (a paragraph's text) or not (a name, a label, a title).
 enum class Breaks : unsigned char { No, Yes };
 
-/// Why a text cannot be a name: a NUL or another control character in it, if any. A
-/// paragraph may hold line breaks and tabs.
+/// Why a text cannot be a name or shown: a NUL or another control character in it, if any:
+/// C0, DEL, and C1 (U+0080 to U+009F, which a terminal may take for the start of an escape
+/// sequence, as U+009B is ESC [). A paragraph may hold line breaks and tabs.
 std::optional<std::string> control_character_in(std::string_view text, Breaks breaks = Breaks::No) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -249,6 +250,13 @@ std::optional<std::string> control_character_in(std::string_view text, Breaks br
         if (breaks == Breaks::Yes && (byte == '\n' || byte == '\t')) continue;
         if (byte < 0x20 || byte == 0x7F) {
             return "contains the control character " + hex_byte(byte) + " at byte " + std::to_string(i);
+        }
+        // The text is UTF-8: U+0080 to U+009F are 0xC2 and a byte from 0x80 to 0x9F.
+        if (byte == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            const auto code = static_cast<unsigned char>(text[i + 1]);
+            return std::string("contains the control character U+00") + hex[code >> 4U] + hex[code & 0xFU] +
+                   " at byte " + std::to_string(i);
         }
     }
     return std::nullopt;
@@ -260,10 +268,11 @@ std::optional<std::string> control_character_in(std::string_view text, Breaks br
 /// each value is checked against the format where it stands, and a value that is left out
 /// (the second of a key given twice) is skipped without a look. Findings are kept as the old
 /// two passes made them: the keys given twice first, then the format's, then the binder's,
-/// and sorted by place at the end.
+/// and sorted by place at the end. The error after the first `max_errors` (0: no limit) stops
+/// the reading, so that a document full of errors costs no more than its first ones.
 class ContentBuilder {
 public:
-    explicit ContentBuilder(Content& content) : content_(content) {}
+    ContentBuilder(Content& content, std::size_t max_errors) : content_(content), max_errors_(max_errors) {}
 
     // The parser's events.
     bool null() { return scalar(Scalar{"null"}); }
@@ -291,6 +300,8 @@ public:
 
     /// Binds what was read, when it can be, and gives every finding in document order.
     [[nodiscard]] std::vector<Diagnostic> finish(const host::ClassRegistry& registry);
+    /// Whether there were more errors than the limit: the reading stopped at the one after it.
+    [[nodiscard]] bool stopped() const noexcept { return stopped_; }
 
 private:
     /// What a frame is: where in the format the values inside it stand.
@@ -364,8 +375,18 @@ private:
         return scalar(value);
     }
 
-    void fail(std::string message) { found_.push_back(error_at(place_, std::move(message))); }
-    void fail_at(const Place& place, std::string message) { found_.push_back(error_at(place, std::move(message))); }
+    void fail(std::string message) { keep(found_, error_at(place_, std::move(message))); }
+    /// Keeps a finding while the limit allows; the one after it stops the reading, and the
+    /// parser's next event ends the parse.
+    void keep(std::vector<Diagnostic>& findings, Diagnostic finding) {
+        if (stopped_) return;
+        if (max_errors_ != 0 && kept_ == max_errors_) {
+            stopped_ = true;
+            return;
+        }
+        ++kept_;
+        findings.push_back(std::move(finding));
+    }
 
     // A binder finding at a place whose fault is reported already is left out: exact places
     // for one value, subtrees for a value that stands in for something unreadable.
@@ -467,6 +488,9 @@ private:
     std::set<Place> tainted_below_;
     bool bindable_ = false;
     bool has_screens_ = false;
+    std::size_t max_errors_;
+    std::size_t kept_ = 0;
+    bool stopped_ = false;
     std::optional<std::string> error_;
     std::size_t error_position_ = 0;
 };
@@ -504,13 +528,13 @@ bool ContentBuilder::key(Json::string_t& name) {
     } else { // keys of a skipped value are not looked at
         place_.push_key(name, position);
         frame.field = Field::Duplicate;
-        return true;
+        return !stopped_;
     }
     place_.push_key(name, at);
     if (!added) {
-        duplicates_.push_back(error_at(place_, "the key " + in_quotes(name) + " is given twice in one object"));
+        keep(duplicates_, error_at(place_, "the key " + in_quotes(name) + " is given twice in one object"));
         frame.field = Field::Duplicate;
-        return true;
+        return !stopped_;
     }
     ++frame.count;
     frame.field = field;
@@ -524,7 +548,7 @@ bool ContentBuilder::key(Json::string_t& name) {
         }
         frame.screen = &content_.screens[std::move(name)];
     }
-    return true;
+    return !stopped_;
 }
 
 bool ContentBuilder::scalar(const Scalar& value) {
@@ -535,7 +559,7 @@ bool ContentBuilder::scalar(const Scalar& value) {
         read_scalar(frames_.back(), value);
     }
     end_value();
-    return true;
+    return !stopped_;
 }
 
 void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
@@ -647,7 +671,7 @@ bool ContentBuilder::open(bool is_object) {
     Frame frame = open_in(parent, is_object);
     frame.is_object = is_object;
     frames_.push_back(std::move(frame));
-    return true;
+    return !stopped_;
 }
 
 ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
@@ -748,7 +772,7 @@ bool ContentBuilder::close() {
     }
     frames_.pop_back();
     end_value();
-    return true;
+    return !stopped_;
 }
 
 void ContentBuilder::close_object(Frame& frame) {
@@ -797,13 +821,14 @@ void ContentBuilder::taint_calls_to_unreadable(const ObjectSpec& object, const P
 }
 
 std::vector<Diagnostic> ContentBuilder::finish(const host::ClassRegistry& registry) {
+    if (bindable_ && !stopped_) {
+        bind(content_, registry, [&](Diagnostic diagnostic) {
+            if (!tainted(diagnostic.place)) keep(found_, std::move(diagnostic));
+            return !stopped_;
+        });
+    }
     std::vector<Diagnostic> all = std::move(duplicates_);
     all.insert(all.end(), std::make_move_iterator(found_.begin()), std::make_move_iterator(found_.end()));
-    if (bindable_) {
-        for (Diagnostic& diagnostic : bind(content_, registry)) {
-            if (!tainted(diagnostic.place)) all.push_back(std::move(diagnostic));
-        }
-    }
     std::stable_sort(all.begin(), all.end(), [](const Diagnostic& a, const Diagnostic& b) { return a.place < b.place; });
     return all;
 }
@@ -816,27 +841,28 @@ template <class PositionOf>
 ReadResult parsed(bool complete, ContentBuilder& builder, Content& content, std::size_t nul,
                   PositionOf position_of_byte, const host::ClassRegistry& registry) {
     // The parser counts the bytes it has read, the one at fault included; its end of input
-    // at a NUL is the NUL's fault.
+    // at a NUL is the NUL's fault. A parse that the builder stopped met neither.
     const std::size_t position = builder.error_position();
     const std::size_t offset = position > 0 ? position - 1 : 0;
-    if (nul != std::string_view::npos && (complete || offset >= nul)) {
+    if (!builder.stopped() && nul != std::string_view::npos && (complete || offset >= nul)) {
         return refused(line_and_column(position_of_byte(nul)) +
                        ": syntax error: a NUL byte (0x00), which JSON text never holds; a string may hold "
                        "one written as \\u0000");
     }
-    if (!complete) {
+    if (!builder.stopped() && !complete) {
         return refused(line_and_column(position_of_byte(offset)) + ": " +
                        parser_message(builder.error().value_or("the document is no JSON")));
     }
     ReadResult result;
     result.diagnostics = builder.finish(registry);
+    result.stopped = builder.stopped();
     if (result.diagnostics.empty()) result.content = std::move(content);
     return result;
 }
 
 } // namespace
 
-ReadResult read_content(std::string_view text, const host::ClassRegistry& registry) {
+ReadResult read_content(std::string_view text, const host::ClassRegistry& registry, std::size_t max_errors) {
     if (text.size() > max_document_size) return refused(too_large(text.size(), document_limit));
     auto position_of_byte = [&](std::size_t offset) { return position_of(text, offset); };
     Scan scan;
@@ -844,12 +870,12 @@ ReadResult read_content(std::string_view text, const host::ClassRegistry& regist
     if (scan.problem()) return refused(line_and_column(position_of_byte(scan.problem_at())) + ": " + *scan.problem());
     const std::string_view before_nul = text.substr(0, scan.nul());
     Content content;
-    ContentBuilder builder(content);
+    ContentBuilder builder(content, max_errors);
     const bool complete = Json::sax_parse(before_nul.begin(), before_nul.end(), &builder) && !builder.error();
     return parsed(complete, builder, content, scan.nul(), position_of_byte, registry);
 }
 
-ReadResult read_content_file(const std::string& path, const host::ClassRegistry& registry) {
+ReadResult read_content_file(const std::string& path, const host::ClassRegistry& registry, std::size_t max_errors) {
     // A regular file is read twice, a piece at a time, so that its text is never held whole:
     // once for the scan, once for the parser. Anything else is read whole, as a stream is.
     namespace fs = std::filesystem;
@@ -860,7 +886,7 @@ ReadResult read_content_file(const std::string& path, const host::ClassRegistry&
     if (!file.is_open() || error || size > max_document_size) {
         TextRead read = read_text_file(path, document_limit);
         if (!read.text) return refused(std::move(read.error));
-        return read_content(*read.text, registry);
+        return read_content(*read.text, registry, max_errors);
     }
     // The line and column of a byte, from the text before it, read again: only for a message.
     auto position_of_byte = [&](std::size_t offset) {
@@ -898,7 +924,7 @@ ReadResult read_content_file(const std::string& path, const host::ClassRegistry&
     file.clear();
     file.seekg(0);
     Content content;
-    ContentBuilder builder(content);
+    ContentBuilder builder(content, max_errors);
     const bool complete = Json::sax_parse(file, &builder) && !builder.error();
     if (file.bad()) {
         return refused(std::string("the document cannot be read: ") + (errno != 0 ? std::strerror(errno) : "a read failed"));
@@ -906,10 +932,10 @@ ReadResult read_content_file(const std::string& path, const host::ClassRegistry&
     return parsed(complete, builder, content, scan.nul(), position_of_byte, registry);
 }
 
-ReadResult read_content_stream(std::istream& in, const host::ClassRegistry& registry) {
+ReadResult read_content_stream(std::istream& in, const host::ClassRegistry& registry, std::size_t max_errors) {
     TextRead read = read_text_stream(in, document_limit);
     if (!read.text) return refused(std::move(read.error));
-    return read_content(*read.text, registry);
+    return read_content(*read.text, registry, max_errors);
 }
 
 } // namespace content

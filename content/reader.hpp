@@ -22,20 +22,30 @@ inline constexpr TextLimit document_limit{max_document_size, "document", "a cont
 /// Deeper nesting of arrays and objects is refused before parsing.
 inline constexpr std::size_t max_nesting_depth = 64;
 
-/// The content, bound and ready for a Stage, or every error found (and no content).
+/// Reading stops at the error after this many, as a compiler's does: a document full of
+/// errors is refused as fast as one with a few, and shows no more than a person reads.
+inline constexpr std::size_t default_max_errors = 100;
+
+/// The content, bound and ready for a Stage, or the errors found (and no content).
 struct ReadResult {
     std::optional<Content> content;
     std::vector<Diagnostic> diagnostics;
+    /// There were more errors than the limit: `diagnostics` holds the first of them, and the
+    /// reading stopped at the one after.
+    bool stopped = false;
 };
 
-/// Parses, checks and binds a document.
+/// Parses, checks and binds a document; stops after `max_errors` errors (0: no limit).
 [[nodiscard]] ReadResult read_content(std::string_view text,
-                                      const host::ClassRegistry& registry = class_registry());
+                                      const host::ClassRegistry& registry = class_registry(),
+                                      std::size_t max_errors = default_max_errors);
 /// The same for a file; a file that cannot be read is one error.
 [[nodiscard]] ReadResult read_content_file(const std::string& path,
-                                           const host::ClassRegistry& registry = class_registry());
+                                           const host::ClassRegistry& registry = class_registry(),
+                                           std::size_t max_errors = default_max_errors);
 /// The same for a stream (standard input, say), read no further than past the size limit.
 [[nodiscard]] ReadResult read_content_stream(std::istream& in,
-                                             const host::ClassRegistry& registry = class_registry());
+                                             const host::ClassRegistry& registry = class_registry(),
+                                             std::size_t max_errors = default_max_errors);
 
 } // namespace content

@@ -23,6 +23,34 @@ TextRead refused(std::string error, std::string reason) {
     return TextRead{std::nullopt, std::move(error), std::move(reason)};
 }
 
+/// read_text_stream, with room made at once for the `expected` bytes of a file.
+TextRead read_text(std::istream& in, const TextLimit& limit, std::size_t expected) {
+    // Read no further than past the limit, whatever the source claims to be.
+    std::string text;
+    // Room for a file's size is made at once (touched only as it fills): a text that grew by
+    // doubling would be copied, and held twice meanwhile.
+    if (expected > 0 && expected <= limit.bytes) text.reserve(expected);
+    // Off the stack, and not zeroed: only the pages that a read fills are ever touched (an empty
+    // script touches none of them).
+    constexpr std::size_t chunk = 64 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[chunk]);
+    errno = 0;
+    while (in && text.size() <= limit.bytes) {
+        in.read(buffer.get(), static_cast<std::streamsize>(chunk));
+        text.append(buffer.get(), static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        const std::string reason = errno != 0 ? std::strerror(errno) : "a read failed";
+        return refused("the " + std::string(limit.noun) + " cannot be read: " + reason, reason);
+    }
+    if (text.size() > limit.bytes) {
+        std::string reason = "the " + std::string(limit.noun) + " is larger than " + limit_text(limit) + ", the most " +
+                             std::string(limit.kind) + " may have";
+        return refused(reason, reason);
+    }
+    return TextRead{std::move(text), {}, {}};
+}
+
 } // namespace
 
 std::string too_large(std::size_t size, const TextLimit& limit) {
@@ -44,35 +72,14 @@ TextRead read_text_file(const std::string& path, const TextLimit& limit) {
         const std::string reason = cause != 0 ? std::strerror(cause) : "no such file, or not readable";
         return refused("cannot open " + in_quotes(path) + ": " + reason, reason);
     }
-    if (const auto size = fs::file_size(path, error); !error && size > limit.bytes) {
+    const auto size = fs::file_size(path, error);
+    if (!error && size > limit.bytes) {
         std::string reason = too_large(static_cast<std::size_t>(size), limit);
         return refused(reason, reason);
     }
-    return read_text_stream(file, limit);
+    return read_text(file, limit, error ? 0 : static_cast<std::size_t>(size));
 }
 
-TextRead read_text_stream(std::istream& in, const TextLimit& limit) {
-    // Read no further than past the limit, whatever the source claims to be.
-    std::string text;
-    // Off the stack, and not zeroed: only the pages that a read fills are ever touched (an empty
-    // script touches none of them).
-    constexpr std::size_t chunk = 64 * 1024;
-    const std::unique_ptr<char[]> buffer(new char[chunk]);
-    errno = 0;
-    while (in && text.size() <= limit.bytes) {
-        in.read(buffer.get(), static_cast<std::streamsize>(chunk));
-        text.append(buffer.get(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad()) {
-        const std::string reason = errno != 0 ? std::strerror(errno) : "a read failed";
-        return refused("the " + std::string(limit.noun) + " cannot be read: " + reason, reason);
-    }
-    if (text.size() > limit.bytes) {
-        std::string reason = "the " + std::string(limit.noun) + " is larger than " + limit_text(limit) + ", the most " +
-                             std::string(limit.kind) + " may have";
-        return refused(reason, reason);
-    }
-    return TextRead{std::move(text), {}, {}};
-}
+TextRead read_text_stream(std::istream& in, const TextLimit& limit) { return read_text(in, limit, 0); }
 
 } // namespace content

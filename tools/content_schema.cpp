@@ -62,7 +62,7 @@ Json schema() {
 
     // What each key of the format holds. The switch names every key of the table, so that a key
     // added there is not forgotten here: the compiler says so.
-    const std::string no_controls = "^[^\\u0000-\\u001F\\u007F]+$";
+    const std::string no_controls = "^[^\\u0000-\\u001F\\u007F-\\u009F]+$";
     auto key_schema = [&](content::Key key) -> Json {
         using content::Key;
         switch (key) {
@@ -96,17 +96,17 @@ Json schema() {
             return {{"description", "A paragraph shown on the screen, in any script; line breaks (\\n) are kept and "
                                     "long lines wrap. Not empty; no control characters but line breaks and tabs."},
                     {"type", "string"},
-                    {"pattern", "^[^\\u0000-\\u0008\\u000B-\\u001F\\u007F]+$"}};
+                    {"pattern", "^[^\\u0000-\\u0008\\u000B-\\u001F\\u007F-\\u009F]+$"}};
         case Key::Object_picture:
             return {{"description", "A PNG or JPEG picture (at most 16 MiB and 8192 pixels a side), by its path "
                                     "relative to the content file, inside its folder: no absolute path, no '..'."},
                     {"type", "string"},
-                    {"pattern", "^(?!/)(?!.*(^|/)\\.\\.(/|$))[^\\\\\\u0000-\\u001F\\u007F]+$"}};
+                    {"pattern", "^(?!/)(?!.*(^|/)\\.\\.(/|$))[^\\\\\\u0000-\\u001F\\u007F-\\u009F]+$"}};
         case Key::Object_alt:
             return {{"description", "The words a screen reader says for the picture, and the name of a control that "
                                     "is a picture; \"\" for a picture that only decorates."},
                     {"type", "string"},
-                    {"pattern", "^[^\\u0000-\\u001F\\u007F]*$"}};
+                    {"pattern", "^[^\\u0000-\\u001F\\u007F-\\u009F]*$"}};
         case Key::Object_components:
             return list_of(ref("component"), "The components the object carries, created in this order.");
         case Key::Object_activate:

@@ -18,6 +18,7 @@
 #include "app/cli/play_command.hpp"
 #include "app/common/options.hpp"
 #include "app/version.hpp"
+#include "content/reader.hpp"
 #include "content/suggest.hpp"
 
 namespace app::cli {
@@ -27,11 +28,16 @@ namespace {
 struct Options {
     ListOptions list;
     std::string show_name;
-    std::optional<std::string> check_file;
+    CheckOptions check;
     GraphOptions graph;
     PlayOptions play;
     std::optional<std::string> help_topic;
 };
+
+/// Adds `--max-errors N` to a command that reads a file.
+void add_max_errors(CLI::App& app, ErrorLimit& limit, std::string_view what) {
+    app.add_option("--max-errors", limit.written, app::max_errors_help(what, content::default_max_errors))->type_name("N");
+}
 
 /// One row a command: its name, its line in the usage, how it reads its options and runs, and
 /// what it can come to besides what every command can (see `every_command`).
@@ -72,11 +78,12 @@ const std::vector<Command>& commands() {
          {}},
         {"check", "check a content file: its errors, warnings and a summary; exit 1 on errors",
          [](CLI::App& app, Options& o) {
-             app.add_option("FILE", o.check_file, "the content file; - reads standard input (default: the "
+             app.add_option("FILE", o.check.file, "the content file; - reads standard input (default: the "
                                                   "built-in content)")
                  ->type_name("");
+             add_max_errors(app, o.check.max_errors, "the file");
          },
-         [](const Options& o, const Io& io) { return check_command(o.check_file, io); },
+         [](const Options& o, const Io& io) { return check_command(o.check, io); },
          {Outcome::ContentErrors}},
         {"graph", "print the navigation graph as Graphviz DOT",
          [](CLI::App& app, Options& o) {
@@ -89,6 +96,7 @@ const std::vector<Command>& commands() {
              app.add_option("--depth", o.graph.depth, "with --from: at most this many moves from it")
                  ->type_name("N")
                  ->needs(from);
+             add_max_errors(app, o.graph.max_errors, "the file");
              app.footer("Render it with Graphviz: screens graph --from ltr_00 --depth 2 | dot -Tsvg > part.svg\n"
                         "(the whole graph is some 12 m tall). A content file with errors prints them on\n"
                         "standard error.");
@@ -103,6 +111,7 @@ const std::vector<Command>& commands() {
                  ->type_name("NAME");
              app.add_option("--dt", o.play.frame_time, "the frame time: 0.125 or 1/120 (default: 1/60)")
                  ->type_name("SECONDS");
+             add_max_errors(app, o.play.max_errors, "the content file and the script each");
              app.add_option("SCRIPT", o.play.script, "the script; - or none reads standard input")
                  ->type_name("");
              // A flag, so that --cover never takes the next argument for its format: --cover=json.
@@ -163,15 +172,22 @@ std::string with_exit_statuses(const std::string& footer, std::span<const Outcom
     return footer.substr(0, end + 1) + "\n\n" + exit_status_help(outcomes);
 }
 
-/// What the parser left over: an option that no command has, or an argument too many.
-std::optional<std::string> leftover(const CLI::App& app) {
-    bool separator = false;
+/// What the parser left over: an option that no command has, or an argument too many. CLI11
+/// keeps the separator "--" among the extras at times, and drops it at others: a word that
+/// `args` give only after their first "--" is an argument, whatever it looks like.
+std::optional<std::string> leftover(const CLI::App& app, std::span<const std::string_view> args) {
+    const auto separator = std::find(args.begin(), args.end(), std::string_view("--"));
+    bool separated = false;
     for (const std::string& arg : app.remaining()) {
-        if (arg == "--" && !separator) { // CLI11 keeps the separator among the extras
-            separator = true;
+        if (arg == "--" && !separated) {
+            separated = true;
             continue;
         }
-        if (arg.size() > 1 && arg.starts_with('-')) return "unknown option " + content::in_quotes(arg);
+        const bool after_separator =
+            separated || (std::find(args.begin(), separator, std::string_view(arg)) == separator &&
+                          std::find(separator, args.end(), std::string_view(arg)) != args.end());
+        if (!after_separator && arg.size() > 1 && arg.starts_with('-'))
+            return "unknown option " + content::in_quotes(arg);
         return "unexpected argument " + content::in_quotes(arg);
     }
     return std::nullopt;
@@ -284,12 +300,12 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         const CLI::App* sub = command ? app.get_subcommand(std::string(command->name)) : &app;
         const std::string name = command ? std::string(command->name) : std::string();
         // An unknown option explains a missing value better than the parser's own complaint.
-        if (const std::optional<std::string> extra = leftover(*sub)) return usage_error(err, name, *extra);
+        if (const std::optional<std::string> extra = leftover(*sub, args)) return usage_error(err, name, *extra);
         return usage_error(err, name, message_of(error));
     }
     const Command* command = selected();
     if (command == nullptr) {
-        if (const std::optional<std::string> extra = leftover(app)) {
+        if (const std::optional<std::string> extra = leftover(app, args)) {
             if (extra->starts_with("unexpected argument"))
                 return usage_error(err, "", unknown_command(app.remaining().front()), "the commands");
             return usage_error(err, "", *extra);
@@ -299,7 +315,7 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
     // After "--", what a command without positionals does not take is left to the program.
     for (const CLI::App* level : {static_cast<const CLI::App*>(app.get_subcommand(std::string(command->name))),
                                   static_cast<const CLI::App*>(&app)}) {
-        if (const std::optional<std::string> extra = leftover(*level)) return usage_error(err, command->name, *extra);
+        if (const std::optional<std::string> extra = leftover(*level, args)) return usage_error(err, command->name, *extra);
     }
     if (command->run) return command->run(options, io);
     const CLI::App* topic = &app;

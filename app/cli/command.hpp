@@ -1,6 +1,7 @@
 // What every command of the command line is handed, and how it reports bad usage.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -24,5 +25,14 @@ struct Io {
 /// the status of Outcome::BadUsage.
 int usage_error(std::ostream& err, std::string_view command, std::string_view message,
                 std::string_view what = "the options");
+
+/// `--max-errors N` of a command that reads a file, as written: reading stops after N errors.
+struct ErrorLimit {
+    std::optional<std::string> written;
+
+    /// The limit: content::default_max_errors when not given, 0 for none; nothing, after a
+    /// usage error printed, when the value is no whole number.
+    [[nodiscard]] std::optional<std::size_t> value(std::string_view command, std::ostream& err) const;
+};
 
 } // namespace app::cli

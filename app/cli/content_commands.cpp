@@ -1,13 +1,13 @@
 // `screens content`, `screens check` and `screens graph`.
 #include "app/cli/content_commands.hpp"
 
-#include <charconv>
 #include <limits>
 #include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "app/common/options.hpp"
 #include "content/checker.hpp"
 #include "content/default_content.hpp"
 #include "content/graph.hpp"
@@ -31,13 +31,14 @@ struct Source {
         if (!read) return {};
         return read->diagnostics;
     }
+    [[nodiscard]] bool stopped() const { return read && read->stopped; }
 };
 
-Source source_of(const std::optional<std::string>& file, std::istream& in) {
+Source source_of(const std::optional<std::string>& file, std::istream& in, std::size_t max_errors) {
     const Doing doing("reading the content");
     if (!file) return Source{"<built-in>", std::nullopt};
-    if (*file == "-") return Source{"<stdin>", content::load_content_stream(in)};
-    return Source{*file, content::load_content_file(*file)};
+    if (*file == "-") return Source{"<stdin>", content::load_content_stream(in, ".", max_errors)};
+    return Source{*file, content::load_content_file(*file, max_errors)};
 }
 
 } // namespace
@@ -47,35 +48,39 @@ int content_command(const Io& io) {
     return exit_status(Outcome::Done);
 }
 
-int check_command(const std::optional<std::string>& file, const Io& io) {
-    const Source source = source_of(file, io.in);
+int check_command(const CheckOptions& options, const Io& io) {
+    const std::optional<std::size_t> max_errors = options.max_errors.value("check", io.err);
+    if (!max_errors) return exit_status(Outcome::BadUsage);
+    const Source source = source_of(options.file, io.in, *max_errors);
     std::vector<content::Diagnostic> findings(source.errors().begin(), source.errors().end());
     if (const content::Content* loaded = source.content()) {
         const Doing doing("checking the content");
         std::vector<content::Diagnostic> warnings = content::check_content(*loaded);
         findings.insert(findings.end(), warnings.begin(), warnings.end());
     }
-    for (const std::string& line : content::report(findings, source.label)) io.out << line << '\n';
+    for (const std::string& line :
+         content::report(findings, source.label, source.stopped() ? *max_errors : 0, app::max_errors_hint))
+        io.out << line << '\n';
     return exit_status(content::has_errors(findings) ? Outcome::ContentErrors : Outcome::Done);
 }
 
 int graph_command(const GraphOptions& options, const Io& io) {
     std::optional<std::size_t> depth;
     if (options.depth) {
-        std::size_t value = 0;
-        const std::string& text = *options.depth;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error != std::errc{} || end != text.data() + text.size())
+        depth = app::whole_number(*options.depth);
+        if (!depth)
             return usage_error(io.err, "graph",
-                               "bad value " + content::in_quotes(text) + " for --depth; it is a whole number of moves, from 0 to " +
+                               "bad value " + content::in_quotes(*options.depth) + " for --depth; it is a whole number of moves, from 0 to " +
                                    std::to_string(std::numeric_limits<std::size_t>::max()));
-        depth = value;
     }
-    const Source source = source_of(options.file, io.in);
+    const std::optional<std::size_t> max_errors = options.max_errors.value("graph", io.err);
+    if (!max_errors) return exit_status(Outcome::BadUsage);
+    const Source source = source_of(options.file, io.in, *max_errors);
     const content::Content* loaded = source.content();
     if (loaded == nullptr) {
         for (const content::Diagnostic& error : source.errors())
             io.err << content::format(error, source.label) << '\n';
+        if (source.stopped()) io.err << content::stopped_line(source.label, *max_errors, app::max_errors_hint) << '\n';
         return exit_status(Outcome::BadContent);
     }
     const Doing doing("drawing the graph");

@@ -13,6 +13,7 @@
 
 #include "app/cli/cover_command.hpp"
 #include "app/cli/line_input.hpp"
+#include "app/common/options.hpp"
 #include "app/play/player.hpp"
 #include "app/play/script.hpp"
 #include "content/default_content.hpp"
@@ -130,7 +131,7 @@ int play_interactive(play::Player& player, const content::Content& content, floa
     play::ScriptParser parser(frame_time);
     std::unique_ptr<LineInput> lines;
     if (::isatty(STDERR_FILENO) == 1) {
-        lines = edited_lines(play_history_file(), [&](std::string_view before, std::string_view word) {
+        lines = edited_lines(play_history_file(), io.err, [&](std::string_view before, std::string_view word) {
             return completions(player, content, before, word);
         });
     } else {
@@ -186,8 +187,8 @@ int play_interactive(play::Player& player, const content::Content& content, floa
 
 // [SECTION] Scripts
 
-int play_script(play::Player& player, const play::Script& script, const std::string& name, const Io& io) {
-    const play::ScriptRun run = play::run_script(player, script.commands);
+int play_script(play::Player& player, play::ScriptReader& script, const std::string& name, const Io& io) {
+    const play::ScriptRun run = play::run_script(player, script);
     if (player.interrupted()) {
         io.err << "screens play: interrupted at frame " << player.frame() << '\n';
         return exit_status(Outcome::Interrupted);
@@ -230,7 +231,8 @@ std::string script_help() {
            "A control NAME is looked up on the open screen, kept objects first; screen:NAME leaves them\n"
            "out and finds the screen's own object of that name.\n"
            "\n"
-           "A script (at most " + std::to_string(max_script_size >> 20) + " MiB) is read and checked whole before it runs.\n"
+           "A script (at most " + std::to_string(max_script_size >> 20) + " MiB) is read and checked whole before it runs;\n"
+           "a frame takes at most " + std::to_string(play::max_inputs_per_frame) + " taps, presses, releases and resets.\n"
            "In a script, input with no frames after it runs in one last frame; after the app quits\n"
            "nothing runs, and an expect fails. Typed on a terminal, input runs its frame at once;\n"
            "help or ? lists the commands.\n";
@@ -246,14 +248,27 @@ int play_command(const PlayOptions& options, const Io& io) {
     if (const std::optional<std::string> wrong = cover_usage_error(options, frame_time, io.process.stdin_is_terminal))
         return usage_error(io.err, "play", *wrong);
 
+    const std::optional<std::size_t> max_errors = options.max_errors.value("play", io.err);
+    if (!max_errors) return exit_status(Outcome::BadUsage);
+    const bool from_stdin = !options.script || *options.script == "-";
+    const bool content_from_stdin = options.content_file && *options.content_file == "-";
+    if (content_from_stdin && from_stdin && !options.cover) // --cover reads no script
+        return usage_error(io.err, "play",
+                           "--content - reads the content from standard input, so the script must be a file: "
+                           "give its path as SCRIPT");
+
     std::optional<content::LoadedContent> loaded;
     // No file: the built-in content, whose screens are made as the run opens them.
     const content::Content* content = nullptr;
     if (options.content_file) {
         const Doing doing("reading the content");
-        loaded = content::load_content_file(*options.content_file);
+        const std::string& file = *options.content_file;
+        loaded = content_from_stdin ? content::load_content_stream(io.in, ".", *max_errors)
+                                    : content::load_content_file(file, *max_errors);
+        const std::string label = content_from_stdin ? std::string(stdin_name) : file;
         for (const content::Diagnostic& diagnostic : loaded->diagnostics)
-            io.err << content::format(diagnostic, *options.content_file) << '\n';
+            io.err << content::format(diagnostic, label) << '\n';
+        if (loaded->stopped) io.err << content::stopped_line(label, *max_errors, app::max_errors_hint) << '\n';
         if (!loaded->content) return exit_status(Outcome::BadContent);
         content = &*loaded->content;
     }
@@ -271,7 +286,6 @@ int play_command(const PlayOptions& options, const Io& io) {
                              *cover_format(*options.cover), golden, options.compare, io);
     }
 
-    const bool from_stdin = !options.script || *options.script == "-";
     if (from_stdin && io.process.stdin_is_terminal && !options.script && !golden) {
         const InterruptCatcher catcher(io.process.catches_interrupt);
         play::Player player = content != nullptr ? play::Player(*content, start, frame_time, io.out)
@@ -281,7 +295,8 @@ int play_command(const PlayOptions& options, const Io& io) {
         return play_interactive(player, content != nullptr ? *content : content::default_content(), frame_time, io);
     }
 
-    // The whole script is read and parsed before anything runs: a script runs whole or not at all.
+    // The whole script is read and checked before anything runs: a script runs whole or not at
+    // all. It runs from its text, read again line by line, so that only the text is kept.
     const std::string name = from_stdin ? std::string(stdin_name) : content::escaped(*options.script);
     std::optional<Doing> doing(std::in_place, "reading the script");
     const content::TextRead input = from_stdin ? content::read_text_stream(io.in, script_limit)
@@ -290,10 +305,14 @@ int play_command(const PlayOptions& options, const Io& io) {
         io.err << "screens play: cannot read the script '" << name << "': " << input.reason << '\n';
         return exit_status(Outcome::BadScript);
     }
-    const play::Script script = play::parse_script(*input.text, frame_time);
-    for (const play::ScriptError& error : script.errors)
+    const play::ScriptErrors checked = play::check_script(*input.text, frame_time, *max_errors);
+    for (const play::ScriptError& error : checked.errors)
         io.err << name << ':' << error.line << ": " << error.message << '\n';
-    if (!script.errors.empty()) return exit_status(Outcome::BadScript);
+    if (checked.stopped)
+        io.err << content::stopped_line(from_stdin ? stdin_name : std::string_view(*options.script), *max_errors,
+                                        app::max_errors_hint)
+               << '\n';
+    if (!checked.errors.empty()) return exit_status(Outcome::BadScript);
 
     doing.emplace("running the script");
     const InterruptCatcher catcher(io.process.catches_interrupt);
@@ -302,6 +321,7 @@ int play_command(const PlayOptions& options, const Io& io) {
     play::Player player = content != nullptr ? play::Player(*content, start, frame_time, trace)
                                              : play::Player(start, frame_time, trace);
     player.stop_when(&interrupt_flag);
+    play::ScriptReader script(*input.text, frame_time);
     const int status = play_script(player, script, name, io);
     if (!golden || status == exit_status(Outcome::Interrupted)) return status;
     return std::max(status, compare_with_golden(*golden, *options.compare, compared.view(), io));

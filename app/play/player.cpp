@@ -51,6 +51,7 @@ bool Player::stopped() {
 void Player::run_frames(std::uint64_t count) {
     for (std::uint64_t i = 0; i < count && !quit() && !stopped(); ++i) {
         runtime_.run_frame(frame_time_);
+        back_waits_ = false;
         // A frame's lines go out with it: someone may be watching a long run, or the reader
         // may have gone, which stops the frames.
         if (trace_.wrote) {
@@ -88,7 +89,11 @@ std::optional<PlayError> Player::run(const Command& command) {
     case CommandKind::FrameTime: frame_time_ = command.seconds; return std::nullopt;
     case CommandKind::Frames: run_frames(command.frames); return std::nullopt;
     case CommandKind::Release: return release(command);
-    case CommandKind::Back: runtime_.release_key(navigation::back_key); return std::nullopt;
+    case CommandKind::Back:
+        // Released again in the same frame, the key is released once: nothing to keep.
+        if (!back_waits_) runtime_.release_key(navigation::back_key);
+        back_waits_ = true;
+        return std::nullopt;
     case CommandKind::Controls: print_controls(); return std::nullopt;
     case CommandKind::Expect:
         if (screen() == command.name) return std::nullopt;
@@ -119,7 +124,9 @@ std::optional<PlayError> Player::act_on(const Command& command) {
     pressed_.insert(command.name);
     if (command.kind == CommandKind::Press) return std::nullopt;
     run_frames(command.frames);
-    if (quit() || stopped()) return std::nullopt;
+    // A hold that Ctrl-C stopped still lets go of its control, for the next frame: it would
+    // otherwise stay pressed, and later frames would finish the hold the user stopped.
+    if (quit() || trace_failed()) return std::nullopt;
     return release(command);
 }
 
@@ -127,9 +134,11 @@ void Player::finish() {
     if (!quit() && has_pending_input()) run_frames(1);
 }
 
-ScriptRun run_script(Player& player, std::span<const Command> commands) {
+ScriptRun run_script(Player& player, ScriptReader& script) {
     ScriptRun run;
-    for (const Command& command : commands) {
+    while (std::optional<ParsedLine> parsed = script.next()) {
+        if (parsed->error) continue; // check_script says it, and the script does not run
+        const Command& command = *parsed->command;
         if (player.quit()) {
             if (command.kind == CommandKind::Expect) {
                 run.error = PlayError{PlayError::Kind::ExpectFailed, command.line, "expected screen " + content::escaped(command.name) + ", but the app quit at frame " +

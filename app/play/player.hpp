@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -101,6 +100,7 @@ private:
     // Controls pressed and not yet released, by name: a press or a release costs the same
     // however many are held.
     std::unordered_set<std::string, NameHash, std::equal_to<>> pressed_;
+    bool back_waits_ = false; // the back key is released in the next frame already
     const volatile std::sig_atomic_t* stop_flag_ = nullptr;
     bool interrupted_ = false;
 };
@@ -111,10 +111,11 @@ struct ScriptRun {
     std::size_t skipped = 0;        ///< commands not run because the app had quit
 };
 
-/// Runs the commands in order until the app quits, then delivers input still waiting in one
-/// last frame; stops at the first command that cannot run, and when the player is interrupted
-/// or its trace fails. After a quit, an `expect` fails (the app is on no screen) and the other
-/// commands are counted as skipped.
-[[nodiscard]] ScriptRun run_script(Player& player, std::span<const Command> commands);
+/// Runs the commands of a script in order as it reads them until the app quits, then delivers
+/// input still waiting in one last frame; stops at the first command that cannot run, and when
+/// the player is interrupted or its trace fails. A line that is wrong is skipped: check_script
+/// finds them all first, and a script with one does not run. After a quit, an `expect` fails (the app is on no screen) and the other commands
+/// are counted as skipped.
+[[nodiscard]] ScriptRun run_script(Player& player, ScriptReader& script);
 
 } // namespace app::play

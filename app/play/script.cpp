@@ -92,14 +92,23 @@ bool underflows(std::string_view text) {
     return std::fabs(std::strtold(copy.c_str(), nullptr)) < 1.0L;
 }
 
-std::optional<double> read_double(std::string_view text) {
+/// A part of a fraction as a double: none when it is no number; a number too small for a
+/// double reads as zero (below zero it stays negative), and one too large as none.
+struct Part {
+    std::optional<double> value;
+    bool too_small = false; ///< not zero, but nearer to it than any double
+    bool too_large = false;
+};
+
+Part read_double(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size()) return std::nullopt;
-    if (error == std::errc::result_out_of_range && underflows(text)) // below zero it stays negative
-        return text.starts_with('-') ? -std::numeric_limits<double>::denorm_min() : 0.0;
-    if (error != std::errc{}) return std::nullopt;
-    return value;
+    if (end != text.data() + text.size()) return {};
+    if (error == std::errc::result_out_of_range && underflows(text))
+        return Part{text.starts_with('-') ? -std::numeric_limits<double>::denorm_min() : 0.0, true, false};
+    if (error == std::errc::result_out_of_range) return Part{std::nullopt, false, true};
+    if (error != std::errc{}) return {};
+    return Part{value};
 }
 
 Seconds seconds_error(std::string_view text, std::string_view fault) {
@@ -120,17 +129,26 @@ Seconds checked(std::string_view text, float value) {
 Seconds fraction(std::string_view text, std::size_t slash) {
     const std::string_view numerator = text.substr(0, slash);
     const std::string_view denominator = text.substr(slash + 1);
-    const std::optional<double> a = read_double(numerator);
-    const std::optional<double> b = read_double(denominator);
-    if (!a || !b) return seconds_error(text, not_a_number);
-    if (!std::isfinite(*a) || !std::isfinite(*b))
+    const Part a = read_double(numerator);
+    const Part b = read_double(denominator);
+    // A part that no double holds says so where it changes the quotient: a numerator too large,
+    // or a divisor so small that it would read as zero. A numerator too small, or a divisor too
+    // large, only makes the quotient round to zero, as a decimal too small does.
+    if (a.too_large)
+        return seconds_error(text, "has a part out of range: " + quoted(numerator) + " is too large for a number");
+    if (b.too_small)
+        return seconds_error(text, "has a part out of range: " + quoted(denominator) + " is too small to divide by");
+    if (!a.value || (!b.value && !b.too_large)) return seconds_error(text, not_a_number);
+    if (!std::isfinite(*a.value) || (b.value && !std::isfinite(*b.value)))
         return seconds_error(text, "is not finite" + std::string(must_be));
-    if (*a < 0.0 || *b < 0.0) return seconds_error(text, "is negative" + std::string(must_be));
-    if (*b == 0.0) return seconds_error(text, "is not finite" + std::string(must_be));
+    if (*a.value < 0.0 || (b.value ? *b.value < 0.0 : denominator.starts_with('-')))
+        return seconds_error(text, "is negative" + std::string(must_be));
+    if (b.too_large) return Seconds{0.0F, {}};
+    if (*b.value == 0.0) return seconds_error(text, "is not finite" + std::string(must_be));
     // Outside the exact case each side is rounded once to double and the quotient once more;
     // the float32 can then differ from the nearest one only when the true quotient lies within
     // about 2^-51 of its size from a midpoint between two floats.
-    const double quotient = exact_quotient(numerator, denominator).value_or(*a / *b);
+    const double quotient = exact_quotient(numerator, denominator).value_or(*a.value / *b.value);
     if (!(quotient <= static_cast<double>(std::numeric_limits<float>::max())))
         return seconds_error(text, "is out of the range of a float32 number of seconds");
     return checked(text, static_cast<float>(quotient));
@@ -341,16 +359,68 @@ ParsedLine ScriptParser::parse_line(std::string_view text, std::size_t line) {
     return ParsedLine{std::move(command), std::nullopt};
 }
 
+std::optional<ParsedLine> ScriptReader::next() {
+    while (start_ <= text_.size()) {
+        const std::size_t end = std::min(text_.find('\n', start_), text_.size());
+        ParsedLine parsed = parser_.parse_line(text_.substr(start_, end - start_), ++line_);
+        start_ = end + 1;
+        if (parsed.command || parsed.error) return parsed;
+    }
+    return std::nullopt;
+}
+
+/// The inputs that wait for a frame: the most while a command runs, and after it.
+struct Waiting {
+    std::size_t most = 0;
+    std::size_t after = 0;
+};
+
+Waiting waiting_after(const Command& command, std::size_t waiting) noexcept {
+    switch (command.kind) {
+    case CommandKind::Press:
+    case CommandKind::Release:
+    case CommandKind::Tap:
+    case CommandKind::Reset: return {waiting + 1, waiting + 1};
+    case CommandKind::Frames: return {waiting, command.frames > 0 ? 0 : waiting};
+    case CommandKind::Hold: return {waiting + 1, 1}; // its frames take what waited and its press; its release waits
+    case CommandKind::FrameTime:
+    case CommandKind::Back:
+    case CommandKind::Controls:
+    case CommandKind::Expect: break;
+    }
+    return {waiting, waiting};
+}
+
+ScriptErrors check_script(std::string_view text, float frame_time, std::size_t max_errors) {
+    ScriptErrors found;
+    ScriptReader reader(text, frame_time);
+    std::size_t waiting = 0;
+    bool said = false; // the frame that they wait for has too many already
+    while (std::optional<ParsedLine> parsed = reader.next()) {
+        if (parsed->command) {
+            const Waiting now = waiting_after(*parsed->command, waiting);
+            const bool too_many = now.most > max_inputs_per_frame && !said;
+            said = now.after > max_inputs_per_frame;
+            waiting = now.after;
+            if (!too_many) continue;
+            parsed->error = "more than " + std::to_string(max_inputs_per_frame) +
+                            " taps, presses, releases and resets wait for one frame; run frames between them";
+        }
+        if (max_errors != 0 && found.errors.size() == max_errors) {
+            found.stopped = true;
+            break;
+        }
+        found.errors.push_back(ScriptError{reader.line(), std::move(*parsed->error)});
+    }
+    return found;
+}
+
 Script parse_script(std::string_view text, float frame_time) {
     Script script;
-    ScriptParser parser(frame_time);
-    std::size_t line = 0;
-    for (std::size_t start = 0; start <= text.size();) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        ParsedLine parsed = parser.parse_line(text.substr(start, end - start), ++line);
-        if (parsed.error) script.errors.push_back(ScriptError{line, std::move(*parsed.error)});
-        if (parsed.command) script.commands.push_back(std::move(*parsed.command));
-        start = end + 1;
+    ScriptReader reader(text, frame_time);
+    while (std::optional<ParsedLine> parsed = reader.next()) {
+        if (parsed->error) script.errors.push_back(ScriptError{reader.line(), std::move(*parsed->error)});
+        if (parsed->command) script.commands.push_back(std::move(*parsed->command));
     }
     return script;
 }

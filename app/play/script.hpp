@@ -80,14 +80,49 @@ private:
     float frame_time_;
 };
 
+/// Reads a script a line at a time, as it is asked for, keeping none of what it read: a script
+/// runs as a stream of commands, never held as a list. Lines end at '\n'; a '\r' before it is
+/// ignored.
+class ScriptReader {
+public:
+    explicit ScriptReader(std::string_view text, float frame_time = default_frame_time) noexcept
+        : text_(text), parser_(frame_time) {}
+
+    /// The next line that holds a command or an error; none at the end of the script.
+    [[nodiscard]] std::optional<ParsedLine> next();
+    /// The number of the line that next() gave last, counted from 1.
+    [[nodiscard]] std::size_t line() const noexcept { return line_; }
+
+private:
+    std::string_view text_;
+    std::size_t start_ = 0;
+    std::size_t line_ = 0;
+    ScriptParser parser_;
+};
+
+/// The most taps, presses, releases and resets that a script may give one frame: the host
+/// keeps them until the frame takes them, and a phone has a handful of fingers. The back key
+/// released many times in a frame is released once.
+inline constexpr std::size_t max_inputs_per_frame = 4096;
+
+/// The lines of a script that are wrong: the first `max_errors` of them (0: all), and whether
+/// there were more, which stopped the reading at the one after.
+struct ScriptErrors {
+    std::vector<ScriptError> errors;
+    bool stopped = false;
+};
+
+/// Checks a whole script, starting from the given frame time, without keeping its commands:
+/// every line, and that no frame is given more than `max_inputs_per_frame` inputs.
+[[nodiscard]] ScriptErrors check_script(std::string_view text, float frame_time, std::size_t max_errors);
+
 /// A whole script: its commands, or every line that is wrong.
 struct Script {
     std::vector<Command> commands;
     std::vector<ScriptError> errors;
 };
 
-/// Parses a whole script, starting from the given frame time. Lines end at '\n'; a '\r' before
-/// it is ignored.
+/// Parses a whole script, starting from the given frame time.
 [[nodiscard]] Script parse_script(std::string_view text, float frame_time = default_frame_time);
 
 } // namespace app::play

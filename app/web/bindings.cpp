@@ -1,6 +1,6 @@
 // The bridge as the page sees it: a JavaScript class `App` (embind), whose lists come as
-// arrays of plain objects. A document or a picture comes as a Uint8Array of its bytes, which
-// embind hands over as a std::string.
+// arrays of plain objects. A document or a picture comes as a Uint8Array of its bytes, and
+// every argument is checked for its type.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
@@ -26,11 +26,45 @@ val lines_of(const std::vector<std::string>& lines) {
 
 val text(std::string_view words) { return val(std::string(words)); }
 
-val picture_paths(const std::string& content) { return lines_of(Bridge::picture_paths(content)); }
+// [SECTION] Types
+// embind converts what a call is given: a string to bytes (a lone surrogate swallows the
+// character after it), '1' or true to a number. The page's mistakes are thrown back to it as
+// a TypeError instead.
+
+[[noreturn]] void type_error(const std::string& message) { val::global("TypeError").new_(val(message)).throw_(); }
+
+std::string text_of(const val& value, const char* call, const char* what) {
+    if (!value.isString()) type_error(std::string("App.") + call + ": " + what + " is a string");
+    return value.as<std::string>();
+}
+
+/// A document's or a picture's bytes: a Uint8Array only.
+std::string bytes_of(const val& value, const char* call, const char* what) {
+    if (!value.instanceof(val::global("Uint8Array")))
+        type_error(std::string("App.") + call + ": " + what +
+                   " is the file's bytes, a Uint8Array (new TextEncoder().encode(text) for a text)");
+    return value.as<std::string>();
+}
+
+double number_of(const val& value, const char* call, const char* what) {
+    if (!value.isNumber()) type_error(std::string("App.") + call + ": " + what + " is a number");
+    return value.as<double>();
+}
+
+double id_of(const val& value, const char* call) { return number_of(value, call, "the control, its id,"); }
+
+// [SECTION] Calls
+
+val picture_paths(const val& content) { return lines_of(Bridge::picture_paths(bytes_of(content, "picturePaths", "the content"))); }
 
 /// A picture that the page fetched and the browser decoded to `width` x `height` pixels; 0 x 0
 /// when the browser could not decode it.
-void give_picture(Bridge& bridge, const std::string& path, const std::string& bytes, double width, double height) {
+void give_picture(Bridge& bridge, const val& path_given, const val& bytes_given, const val& width_given,
+                  const val& height_given) {
+    const std::string path = text_of(path_given, "givePicture", "the path");
+    const std::string bytes = bytes_of(bytes_given, "givePicture", "the picture");
+    const double width = number_of(width_given, "givePicture", "the width");
+    const double height = number_of(height_given, "givePicture", "the height");
     content::DecodedInfo decoded;
     if (width >= 1 && height >= 1 && width <= 4294967295.0 && height <= 4294967295.0) {
         decoded.info = content::PictureInfo{content::PictureInfo::Format::Png, static_cast<std::uint32_t>(width),
@@ -40,15 +74,33 @@ void give_picture(Bridge& bridge, const std::string& path, const std::string& by
 }
 
 /// A picture that the page could not fetch: `why` follows its name ("cannot be read: HTTP 404").
-void picture_missing(Bridge& bridge, const std::string& path, const std::string& why) {
-    bridge.give_picture(path, content::PictureBytes{std::nullopt, why, std::nullopt});
+void picture_missing(Bridge& bridge, const val& path, const val& why) {
+    bridge.give_picture(text_of(path, "pictureMissing", "the path"),
+                        content::PictureBytes{std::nullopt, text_of(why, "pictureMissing", "why"), std::nullopt});
 }
 
-val load(Bridge& bridge, const std::string& content, const std::string& file) { return lines_of(bridge.load(content, file)); }
+val load(Bridge& bridge, const val& content, const val& file) {
+    return lines_of(bridge.load(bytes_of(content, "load", "the content"), text_of(file, "load", "the file name")));
+}
 
-bool start(Bridge& bridge, const std::string& screen) { return bridge.start(screen); }
+bool start(Bridge& bridge, const val& screen) { return bridge.start(text_of(screen, "start", "the screen")); }
 
-double find(Bridge& bridge, const std::string& name) { return bridge.find(name); }
+double find(Bridge& bridge, const val& name) { return bridge.find(text_of(name, "find", "the name")); }
+
+void frame(Bridge& bridge, const val& seconds) {
+    bridge.frame(static_cast<float>(number_of(seconds, "frame", "the frame time, in seconds,")));
+}
+
+bool press(Bridge& bridge, const val& control) { return bridge.press(id_of(control, "press")); }
+bool let_go(Bridge& bridge, const val& control, const val& over) {
+    const double id = id_of(control, "letGo");
+    if (!over.isTrue() && !over.isFalse()) type_error("App.letGo: whether it came up over the control is true or false");
+    return bridge.let_go(id, over.isTrue());
+}
+bool release(Bridge& bridge, const val& control) { return bridge.release(id_of(control, "release")); }
+bool activate(Bridge& bridge, const val& control) { return bridge.activate(id_of(control, "activate")); }
+bool reset(Bridge& bridge, const val& control) { return bridge.reset(id_of(control, "reset")); }
+bool tap(Bridge& bridge, const val& control) { return bridge.tap(id_of(control, "tap")); }
 
 std::string start_screen(const Bridge& bridge) { return std::string(bridge.start_screen()); }
 
@@ -149,7 +201,8 @@ double view_version(const Bridge& bridge) { return static_cast<double>(bridge.vi
 // This embind takes no noexcept member functions.
 bool started(const Bridge& bridge) { return bridge.started(); }
 bool quit(const Bridge& bridge) { return bridge.quit(); }
-bool may_press(const Bridge& bridge, double at) { return bridge.may_press(at); }
+bool may_press(const Bridge& bridge, const val& at) { return bridge.may_press(number_of(at, "mayPress", "the time")); }
+void screen_shown(Bridge& bridge, const val& at) { bridge.screen_shown(number_of(at, "screenShown", "the time")); }
 
 } // namespace
 } // namespace app::web
@@ -167,15 +220,15 @@ EMSCRIPTEN_BINDINGS(screens) {
         .function("start", &web::start)
         .function("started", &web::started)
         .function("startScreen", &web::start_screen)
-        .function("frame", &Bridge::frame)
-        .function("press", &Bridge::press)
-        .function("letGo", &Bridge::let_go)
-        .function("release", &Bridge::release)
-        .function("activate", &Bridge::activate)
-        .function("reset", &Bridge::reset)
-        .function("tap", &Bridge::tap)
+        .function("frame", &web::frame)
+        .function("press", &web::press)
+        .function("letGo", &web::let_go)
+        .function("release", &web::release)
+        .function("activate", &web::activate)
+        .function("reset", &web::reset)
+        .function("tap", &web::tap)
         .function("back", &Bridge::back)
-        .function("screenShown", &Bridge::screen_shown)
+        .function("screenShown", &web::screen_shown)
         .function("mayPress", &web::may_press)
         .function("screen", &Bridge::screen)
         .function("viewVersion", &web::view_version)

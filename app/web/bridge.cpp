@@ -67,7 +67,7 @@ std::vector<std::string> Bridge::load(std::string_view text, std::string_view fi
     content::GivenPictures files(std::string(slash == std::string_view::npos ? std::string_view() : file.substr(0, slash + 1)));
     for (auto& [path, read] : std::exchange(given_, {})) files.give(path, std::move(read));
     content::LoadedContent read = content::load_content_text(text, files);
-    if (!read.content) return content::report(read.diagnostics, file);
+    if (!read.content) return content::report(read.diagnostics, file, read.stopped ? content::default_max_errors : 0);
     view_ = {};
     presses_.reset();
     runtime_.reset();

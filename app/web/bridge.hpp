@@ -59,7 +59,8 @@ public:
 
     /// Reads, checks and binds a content document with the pictures given since the last load.
     /// On an error nothing changes and the result is what `screens check FILE` prints, line by
-    /// line (the findings, then the summary); empty when the content was loaded. `file` is the
+    /// line (the findings, then the summary, or the line that says the reading stopped after
+    /// the first 100 errors); empty when the content was loaded. `file` is the
     /// content's address as the page was given it: pictures are named relative to its folder.
     /// The app must be started again after a load.
     [[nodiscard]] std::vector<std::string> load(std::string_view text, std::string_view file);

@@ -10,6 +10,7 @@
 #include "app/version.hpp"
 #include "app/window/layout.hpp"
 #include "content/escape.hpp"
+#include "content/reader.hpp"
 
 namespace app::window {
 namespace {
@@ -59,8 +60,11 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
             ->type_name("F");
     app.add_flag("--trace", options.trace, "print what the app asks the host for on standard output");
     app.add_flag("--layout", options.layout, "print where each control is drawn on standard error");
+    std::optional<std::string> max_errors;
+    app.add_option("--max-errors", max_errors, app::max_errors_help("the content file", content::default_max_errors))
+        ->type_name("N");
 
-    static constexpr std::array<std::string_view, 3> valued{"--content", "--start", "--scale"};
+    static constexpr std::array<std::string_view, 4> valued{"--content", "--start", "--scale", "--max-errors"};
     if (const std::optional<std::string_view> empty = app::option_with_empty_value(args, valued))
         return failed(std::string(*empty) + " needs a value");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -85,6 +89,10 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
     }
     for (const auto& [given, name] : {std::pair{&options.content_file, "--content"}, {&options.start, "--start"}}) {
         if (app.count(name) > 0 && given->empty()) return failed(std::string(name) + " needs a value that is not empty");
+    }
+    if (max_errors) {
+        options.max_errors = app::whole_number(*max_errors);
+        if (!options.max_errors) return failed(app::bad_max_errors(content::escaped(*max_errors)));
     }
     if (scale_option->count() > 0) {
         if (!(scale >= smallest_scale && scale <= largest_scale)) return failed(bad_scale(scale_option->results().front()));

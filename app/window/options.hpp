@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -23,6 +24,7 @@ struct Options {
     std::optional<float> scale; ///< the interface scale; none: from the display's DPI
     bool trace = false;         ///< print the host's record to standard output as it happens
     bool layout = false;        ///< print where each control is drawn to standard error
+    std::optional<std::size_t> max_errors; ///< stop reading the content after so many; none: the reader's own
 };
 
 /// What the command line asks for: options to run with, or text to print and a status.

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/common/options.hpp"
 #include "app/common/out_of_memory.hpp"
 #include "app/window/draw.hpp"
 #include "app/window/frame_loop.hpp"
@@ -91,11 +92,12 @@ constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
 
 // The content of the command line with its pictures' table, or nullopt after printing why it
 // cannot be used: each error on its own line, as `screens check` and `screens play` print them.
-std::optional<content::LoadedContent> load_content(const std::string& path, std::ostream& err) {
+std::optional<content::LoadedContent> load_content(const std::string& path, std::size_t max_errors, std::ostream& err) {
     const Doing doing("reading the content");
-    content::LoadedContent result = content::load_content_file(path);
+    content::LoadedContent result = content::load_content_file(path, max_errors);
     for (const content::Diagnostic& diagnostic : result.diagnostics)
         err << content::format(diagnostic, path) << '\n';
+    if (result.stopped) err << content::stopped_line(path, max_errors, app::max_errors_hint) << '\n';
     if (!result.content) return std::nullopt;
     return result;
 }
@@ -720,7 +722,7 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
     // Everything that the command line can get wrong is said before a window opens.
     std::optional<content::LoadedContent> from_file;
     if (!options.content_file.empty()) {
-        from_file = load_content(options.content_file, err);
+        from_file = load_content(options.content_file, options.max_errors.value_or(content::default_max_errors), err);
         if (!from_file) return exit_status(Outcome::BadContent);
     }
     const content::Content& content = from_file ? *from_file->content : content::default_content();

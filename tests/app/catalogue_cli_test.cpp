@@ -89,6 +89,9 @@ TEST(ListCommand, BadOptionOrValueSaysWhatIsWrongAndReturnsTwo) {
         {{"bogus"}, "screens: unknown command 'bogus'; the commands are list, show, content, check, graph, play or help"},
         {{"shw"}, "screens: unknown command 'shw' (did you mean 'show'?)"},
         {{"list", "show"}, "screens list: unexpected argument 'show'"}, // one command a run
+        // After "--" nothing is an option.
+        {{"list", "--", "--level"}, "screens list: unexpected argument '--level'"},
+        {{"show", "ltr_00", "--", "-x"}, "screens show: unexpected argument '-x'"},
         {{"help", "bogus"}, "screens help: unknown command 'bogus'; the commands are list, show, content, check, graph, play or help"},
         {{}, "screens: no command given; the commands are list, show, content, check, graph, play or help"},
     };

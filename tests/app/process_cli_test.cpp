@@ -4,9 +4,11 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 #include <vector>
 
+#include "tests/reliability/scale.hpp"
 #include "tests/support/process.hpp"
 
 namespace {
@@ -108,6 +110,62 @@ TEST(ProcessSignals, CtrlCStopsAHugeFramesAtOnceWithTheTraceSoFar) {
     EXPECT_EQ(run.status, 130);
     EXPECT_EQ(run.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n");
     EXPECT_TRUE(run.err.starts_with("screens play: interrupted at frame ")) << run.err;
+}
+
+#if !SCREENS_ADDRESS_SANITIZER
+/// Runs `screens ARGS...` with its address space limited to `kib` KiB and nothing on its
+/// standard input; gives its wait status, and what it wrote on standard error in `err`.
+int run_with_address_space(const std::vector<std::string>& args, rlim_t kib, const ScratchDir& dir, std::string& err) {
+    std::vector<std::string> words{SCREENS_BINARY};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string err_path = (dir.path() / "stderr").string();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const rlimit limit{kib * 1024, kib * 1024};
+        const int null = open("/dev/null", O_RDWR);
+        const int err_fd = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (null < 0 || err_fd < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(err_fd, 2) < 0 ||
+            setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    err = dir.read("stderr");
+    return status;
+}
+#endif
+
+TEST(ProcessLimits, UnderALowAddressSpaceLimitMemoryRunsOutWithExitThreeNeverACrash) {
+#if SCREENS_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the sanitizers reserve more address space than any limit here leaves";
+#else
+    const ScratchDir dir;
+    const ProcessResult exported = screens_test::run_screens({"content"});
+    const std::string content = dir.write("content.json", exported.out);
+    const std::string script = dir.write("script", "tap ltr_00\nframes 1\nhold ltr_01 0.5\n");
+    const std::vector<std::string> play = {"play", "--content", content, script};
+    std::string err;
+    // From the least that lets the program start at all (below it, the C library's own start
+    // fails) up to what the run needs, every limit ends in a run or in exit 3 and its line.
+    rlim_t least = 1024;
+    while (least < 65536 && run_with_address_space({"--version"}, least, dir, err) != 0) least += 64;
+    ASSERT_LT(least, 65536U) << "screens --version never ran";
+    rlim_t kib = least;
+    for (; kib < least + 65536; kib += 8) {
+        const int status = run_with_address_space(play, kib, dir, err);
+        SCOPED_TRACE(std::to_string(kib) + " KiB");
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        if (WEXITSTATUS(status) == 0) break;
+        ASSERT_EQ(WEXITSTATUS(status), 3) << err;
+        EXPECT_TRUE(err.starts_with("screens: out of memory while ")) << err;
+    }
+    EXPECT_LT(kib, least + 65536) << "the run never had enough";
+#endif
 }
 
 } // namespace

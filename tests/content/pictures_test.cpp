@@ -103,6 +103,40 @@ TEST(Pictures, EachFileIsLookedAtOnceAndEachUseIsPlaced) {
     EXPECT_EQ(loaded.diagnostics[0].message, "the picture 'gone.png' (given/gone.png) cannot be read: HTTP 404");
 }
 
+// A content whose every picture is missing: the first errors up to the limit, and no file
+// looked at after the one that stopped the check.
+TEST(Pictures, TheCheckStopsAtTheErrorAfterTheLimit) {
+    class Missing final : public content::PictureFiles {
+    public:
+        [[nodiscard]] std::string shown(std::string_view path) const override { return std::string(path); }
+        [[nodiscard]] content::PictureBytes read(std::string_view /*path*/) const override {
+            ++reads;
+            return {std::nullopt, "cannot be read: HTTP 404"};
+        }
+        mutable int reads = 0;
+    };
+    std::string objects;
+    for (int i = 0; i < 50; ++i)
+        objects += R"(, {"name": "p)" + std::to_string(i) + R"(", "picture": "p)" + std::to_string(i) + R"(.png", "alt": "P"})";
+    const std::string document = R"({"screens": {"main_menu": [{"name": "exit", "components": [{"class": "Exit"}]})" +
+                                 objects + "]}}";
+    struct Row {
+        std::size_t max_errors;
+        std::size_t errors;
+        bool stopped;
+        int reads;
+    };
+    for (const Row& row : {Row{0, 50, false, 50}, Row{50, 50, false, 50}, Row{7, 7, true, 8}}) {
+        SCOPED_TRACE(row.max_errors);
+        const Missing files;
+        const content::LoadedContent loaded = content::load_content_text(document, files, row.max_errors);
+        EXPECT_FALSE(loaded.content.has_value());
+        EXPECT_EQ(loaded.diagnostics.size(), row.errors);
+        EXPECT_EQ(loaded.stopped, row.stopped);
+        EXPECT_EQ(files.reads, row.reads);
+    }
+}
+
 TEST(Pictures, TheExampleLoadsWithTheSizeOfEachPicture) {
     const content::LoadedContent loaded = content::load_content_file((examples / "welcome/content.json").string());
     ASSERT_TRUE(loaded.content.has_value()) << (loaded.diagnostics.empty() ? "" : loaded.diagnostics.front().message);

@@ -154,6 +154,15 @@ TEST(Reader, EachFaultIsOneErrorAtItsPathAndLoadsNothing) {
         {"a NUL inside a binding", menu(R"({"name": "t", "components": [{"class": "Loader_info"}], "activate": ["Loader_info.Load_info\u0000"]})"),
          "screens.main_menu[0].activate[0]", "contains a NUL character"},
         {"a raw control character", menu("{\"name\": \"a\tb\"}"), "", "control character U+0009"},
+        // Escaped, C0, DEL and C1 controls are refused in names and labels alike.
+        {"a C0 control in a label", menu(R"({"name": "exit", "label": "a\u001b[31m"})"), "screens.main_menu[0].label",
+         "the label \"a\\u001b[31m\" contains the control character 0x1B at byte 1"},
+        {"a C1 control in a label", menu(R"({"name": "exit", "label": "a\u009b31m"})"), "screens.main_menu[0].label",
+         "the label \"a\\u009b31m\" contains the control character U+009B at byte 1"},
+        {"the first C1 control in a label", menu(R"({"name": "exit", "label": "\u00e9\u0080"})"),
+         "screens.main_menu[0].label", "contains the control character U+0080 at byte 2"},
+        {"a C1 control in a name", menu(R"({"name": "ex\u0085it"})"), "screens.main_menu[0].name",
+         "contains the control character U+0085 at byte 2"},
         // The parser would take a NUL for the end of the text.
         {"a NUL after the document", menu(exit_object) + std::string(1, '\0') + "garbage", "",
          "line 1, column 82: syntax error: a NUL byte (0x00)"},
@@ -231,6 +240,74 @@ TEST(Reader, ReportsEveryErrorInDocumentOrder) {
         "start",                                            // not one of the screens
     };
     EXPECT_EQ(paths, expected) << paths_of(result.diagnostics);
+}
+
+/// `count` objects on main_menu made by `object(i)`, joined.
+template <class Object> std::string objects(std::size_t count, Object object) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += (i == 0 ? "" : ",") + object(i);
+    return text;
+}
+
+TEST(Reader, KeepsTheFirstErrorsUpToTheLimitAndSaysWhenThereWereMore) {
+    // Each object with two unknown keys is two errors of the format. (An object's missing name
+    // is found at its end, after what is inside it: where the reading stops inside an object,
+    // the errors kept are the first found, which are not always the first in place.)
+    const auto unnamed = [](std::size_t i) { return R"({"name": "o)" + std::to_string(i) + R"(", "nam": 1, "labl": 2})"; };
+    const auto unknown_class = [](std::size_t i) {
+        return R"({"name": "o)" + std::to_string(i) + R"(", "components": [{"class": "Nothing"}]})";
+    };
+    struct Row {
+        const char* what;
+        std::string document;
+        std::size_t max_errors;
+        std::size_t kept;
+        bool stopped;
+    };
+    const std::vector<Row> rows = {
+        {"as many errors as the limit", menu(objects(3, unnamed)), 6, 6, false},
+        {"one error more than the limit", menu(objects(3, unnamed)), 5, 5, true},
+        {"the binder's errors", menu(objects(7, unknown_class)), 3, 3, true},
+        {"keys given twice", menu(R"({"name": "a", "name": "b", "name": "c", "name": "d"})"), 2, 2, true},
+        {"the format's and the binder's together", menu(objects(2, unnamed) + "," + objects(4, unknown_class)), 6, 6, true},
+        {"0 for no limit", menu(objects(150, unnamed)), 0, 300, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const content::ReadResult all = read_content(row.document, content::class_registry(), 0);
+        const content::ReadResult limited = read_content(row.document, content::class_registry(), row.max_errors);
+        EXPECT_FALSE(limited.content.has_value());
+        EXPECT_EQ(limited.stopped, row.stopped);
+        ASSERT_EQ(limited.diagnostics.size(), row.kept) << paths_of(limited.diagnostics);
+        // The first ones in document order, with their own messages.
+        const std::vector<Diagnostic> first(all.diagnostics.begin(),
+                                            all.diagnostics.begin() + static_cast<std::ptrdiff_t>(row.kept));
+        EXPECT_EQ(paths_of(limited.diagnostics), paths_of(first));
+    }
+    SCOPED_TRACE("the default limit");
+    const content::ReadResult by_default = read_content(menu(objects(150, unnamed)));
+    EXPECT_EQ(by_default.diagnostics.size(), content::default_max_errors);
+    EXPECT_TRUE(by_default.stopped);
+}
+
+TEST(Reader, StopsReadingAtTheErrorAfterTheLimit) {
+    // What comes after the error that stopped the reading is not read: not the syntax error
+    // that ends this document, nor the rest of a file, which is never parsed.
+    const std::string document =
+        R"({"screens": {"main_menu": [)" + objects(60, [](std::size_t) { return std::string(R"({"nam": 1})"); }) + ", ]";
+    const auto path = std::filesystem::temp_directory_path() / ("screens-" + std::to_string(::getpid()) + "-errors.json");
+    std::ofstream(path, std::ios::binary) << document;
+    for (const content::ReadResult& result :
+         {read_content(document), content::read_content_file(path.string())}) {
+        EXPECT_TRUE(result.stopped);
+        ASSERT_EQ(result.diagnostics.size(), 100U);
+        EXPECT_EQ(result.diagnostics.back().place.str(), "screens.main_menu[49].nam");
+    }
+    std::filesystem::remove(path);
+    const content::ReadResult unlimited = read_content(document, content::class_registry(), 0);
+    ASSERT_EQ(unlimited.diagnostics.size(), 1U) << paths_of(unlimited.diagnostics);
+    EXPECT_NE(unlimited.diagnostics[0].message.find("syntax error"), std::string::npos);
+    EXPECT_FALSE(unlimited.stopped);
 }
 
 TEST(Reader, AnObjectFindingIsPlacedOnItsScreenNotOnAScreenWhoseKeyLooksLikeItsPlace) {

@@ -29,6 +29,7 @@ REFUSED = {
     "name_not_a_string": "/screens/main_menu/0/name",
     "nul_byte_inside_a_name": "/screens/main_menu/0/name",
     "label_not_a_string": "/screens/main_menu/0/label",
+    "label_with_a_c1_control": "/screens/main_menu/0/label",
     "components_not_a_list": "/screens/main_menu/0/components",
     "component_not_an_object": "/screens/main_menu/0/components/0",
     "class_not_a_string": "/screens/main_menu/0/components/0/class",

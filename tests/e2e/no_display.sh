@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # screens-app without a display: status 1 and one line that says so and names the headless
 # ways, xvfb-run and screens play; nothing on standard output. A content file that cannot be
-# read is said before any window, as one line that names the file (escaped) and the reason.
+# read is said before any window, as one line that names the file (escaped) and the reason; one
+# full of errors shows the first 100 (--max-errors N) and that the reading stopped.
 # The help and the version that cannot be written (a full disk, a closed output) say so.
 #
 # usage: no_display.sh SCREENS_APP
@@ -43,6 +44,20 @@ for i in "${!files[@]}"; do
   [[ $(wc -l <"$work/err") == 1 ]] || fail "--content ${says[$i]}: not one line on standard error"
   grep -qF -- "${says[$i]}" "$work/err" || fail "the line does not say: ${says[$i]}"
   if LC_ALL=C grep -q $'\e' "$work/err"; then fail "--content ${says[$i]}: a raw escape byte reached the terminal"; fi
+done
+
+# [SECTION] Content full of errors: the first ones, then the line that says the reading stopped.
+python3 -c 'print("{\"screens\":{\"main_menu\":[" + ",".join(["{\"nam\":1}"] * 1000) + "]}}")' >"$work/errors.json"
+for limit in default 2; do
+  options=() shown=100
+  [[ $limit == default ]] || options=(--max-errors "$limit") shown=$limit
+  status=0
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR timeout 20 "$app" --content "$work/errors.json" "${options[@]}" \
+    >"$work/out" 2>"$work/err" || status=$?
+  ((status == 2)) || fail "a file full of errors, --max-errors $limit: status $status, not 2"
+  [[ $(grep -c ': error: ' "$work/err") == "$shown" ]] || fail "a file full of errors: not $shown errors shown"
+  [[ $(tail -n 1 "$work/err") == "$work/errors.json: more than $shown errors; reading stopped after the first $shown (--max-errors N sets the limit, 0 for none)" ]] ||
+    fail "a file full of errors: the last line does not say that the reading stopped"
 done
 
 # [SECTION] Output that cannot be written: status 1 and one line that says why.

@@ -1,5 +1,7 @@
 // `screens play` end to end: the real binary on scripts and small content files.
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <span>
 #include <string>
 #include <vector>
@@ -382,6 +384,59 @@ TEST(PlayOptions, StartScreenThatIsNotThereExitsOneAsAnyNameThatIsNoScreen) {
     }
 }
 
+TEST(PlayErrors, AScriptFullOfErrorsShowsTheFirstOnesAndSaysThatReadingStopped) {
+    std::string script;
+    for (int i = 0; i < 300; ++i) script += "fly\n";
+    struct Row {
+        std::vector<std::string> options;
+        std::size_t errors;
+        std::string last; ///< after "SCRIPT"
+    };
+    const std::vector<Row> rows = {
+        {{}, 100, ": more than 100 errors; reading stopped after the first 100 (--max-errors N sets the limit, 0 for none)"},
+        {{"--max-errors", "2"}, 2, ": more than 2 errors; reading stopped after the first 2 (--max-errors N sets the limit, 0 for none)"},
+        {{"--max-errors", "0"}, 300, ":300: unknown command 'fly'; the commands are dt, frames, press, release, tap, hold, reset, back, controls, expect"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.options.empty() ? "no --max-errors" : row.options.back());
+        const Played played = play(script, row.options);
+        EXPECT_EQ(played.run.status, 2);
+        EXPECT_EQ(played.run.out, "");
+        const std::vector<std::string> lines = lines_of(played.run.err);
+        ASSERT_EQ(lines.size(), row.errors + (row.errors < 300 ? 1 : 0));
+        EXPECT_EQ(lines.front(), played.script + ":1: unknown command 'fly'; the commands are dt, frames, press, release, tap, hold, reset, back, controls, expect");
+        EXPECT_EQ(lines.back(), played.script + row.last);
+    }
+}
+
+TEST(PlayOptions, ContentFromStandardInputNeedsTheScriptInAFile) {
+    const ScratchDir dir;
+    const std::string script = dir.write("script", "tap ltr_00\nframes 1\n");
+    const std::string content = R"({"screens": {"main_menu": [{"name": "ltr_00", "components": [{"class": "Loader_ltr_00"}],
+                                    "activate": ["Loader_ltr_00.Load_ltr_00"]}], "ltr_00": []}})";
+    const ProcessResult played = run_screens({"play", "--content", "-", script}, content);
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n");
+    // --cover reads no script: the content alone may come on standard input.
+    const ProcessResult covered = run_screens({"play", "--content", "-", "--cover"}, content);
+    EXPECT_EQ(covered.status, 0) << covered.err;
+    EXPECT_NE(covered.out.find("Reached 2 of 2 screens"), std::string::npos) << covered.out;
+    // Its errors name standard input.
+    const ProcessResult bad = run_screens({"play", "--content", "-", script}, "{");
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.substr(0, 8), "<stdin>:") << bad.err;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"play", "--content", "-"}, std::vector<std::string>{"play", "--content=-", "-"}}) {
+        SCOPED_TRACE(args.back());
+        const ProcessResult both = run_screens(args, content);
+        EXPECT_EQ(both.status, 2);
+        EXPECT_EQ(both.out, "");
+        EXPECT_EQ(both.err.substr(0, both.err.find('\n')),
+                  "screens play: --content - reads the content from standard input, so the script must be a file: "
+                  "give its path as SCRIPT");
+    }
+}
+
 TEST(PlayInteractive, EachInputLineRunsItsFrameAtOnceAndABadLineIsReportedAndSkipped) {
     // Typed, a tap opens its screen before the next line is read: the hold finds ltr_01, and
     // the back keys each go one screen back instead of meeting in one frame.
@@ -454,6 +509,41 @@ TEST(PlayInteractive, OnATerminalTabCompletesTheArrowRecallsAndTheHistoryIsKept)
         EXPECT_NE(history.find(line), std::string::npos) << line << " in " << history;
     // Completion left a space after ltr_00; the history keeps the line without it.
     EXPECT_EQ(history.find("\\040\n"), std::string::npos) << history;
+}
+
+TEST(PlayInteractive, AHistoryThatIsAFifoIsSaidAndTheSessionRunsWithoutIt) {
+    const ScratchDir state;
+    std::filesystem::create_directories(state.path() / "screens");
+    const std::string fifo = (state.path() / "screens" / "play_history").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const ProcessResult run = screens_test::type_into_screens(
+        {"play"}, {"tap ltr_00\r"}, {"XDG_STATE_HOME=" + state.path().string(), "TERM=xterm"}, std::chrono::seconds(60));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "0 screen main_menu\n1 open ltr_00\n1 screen ltr_00\n");
+    const std::string message = "screens play: the history '" + fifo + "': not a regular file; the lines of this session are not kept";
+    EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(message), run.err.rfind(message)) << "said more than once";
+}
+
+TEST(PlayInteractive, CtrlCDuringAHoldLetsGoOfTheControl) {
+    // The control carries many hold loaders, so that each frame of the hold takes long enough
+    // for Ctrl-C to come while it runs; a hold of 0.0155 s at 1e-9 s a frame is 15.5 million frames.
+    const ScratchDir dir;
+    std::string loaders;
+    for (int i = 0; i < 2000; ++i)
+        loaders += std::string(i == 0 ? "" : ",") + R"({"class": "Loader_ltr_01", "onLongClick": ["Loader_ltr_01.Load_ltr_01"]})";
+    const std::string content =
+        dir.write("holds.json", R"({"screens": {"main_menu": [{"name": "h", "components": [)" + loaders + "]}], \"ltr_01\": []}}");
+    const ProcessResult run = screens_test::type_into_screens(
+        {"play", "--content", content}, {"dt 1e-9\r", "hold h 0.0155\r", "\x03", "dt 1/60\r", "frames 40\r", "controls\r"},
+        {"XDG_STATE_HOME=" + dir.path().string(), "TERM=xterm"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("screens play: interrupted at frame "), std::string::npos) << run.err;
+    // The release came with the next frame: the 40 frames after it open nothing.
+    const std::vector<std::string> trace = lines_of(run.out);
+    ASSERT_EQ(trace.size(), 2U) << run.out;
+    EXPECT_EQ(trace[0], "0 screen main_menu");
+    EXPECT_TRUE(trace[1].ends_with(" controls h")) << trace[1];
 }
 
 TEST(PlayInteractive, CtrlCStopsTheFramesThatRunAndAtThePromptDropsTheLine) {

@@ -39,6 +39,8 @@ TEST(Seconds, DecimalsAndFractionsRoundOnceToFloat32) {
         {"1e-99999", 0.0F},
         {"1e-400/1", 0.0F},
         {"1/1e50", 0.0F},
+        {"1/1e400", 0.0F},
+        {"0/1e999", 0.0F},
         // 1 + 2^-24 + 2^-60: just above the midpoint between 1 and the float after it. Through
         // double it lands on the midpoint and ties down to 1; rounded once it goes up.
         {"1.000000059604644776257986737988403547205962240695953369140625", std::nextafter(1.0F, 2.0F)},
@@ -92,6 +94,11 @@ TEST(Seconds, BadSecondsAreRefusedWithTheReason) {
         {"inf/2", "is not finite"},
         {"1e39", "is out of the range of a float32"},
         {"1e300/1e-300", "is out of the range of a float32"},
+        // A part that no double holds: its value cannot be divided, and is no division by zero.
+        {"0/1e-400", "has a part out of range: '1e-400' is too small to divide by"},
+        {"1e-400/1e-400", "has a part out of range: '1e-400' is too small to divide by"},
+        {"1e400/1e400", "has a part out of range: '1e400' is too large for a number"},
+        {"-1/1e400", "is negative"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
@@ -207,6 +214,61 @@ TEST(Script, EveryBadLineIsReportedWithItsNumber) {
     EXPECT_EQ(script.errors, expected);
     ASSERT_EQ(script.commands.size(), 3U); // frames 1, dt 0, frames 2
     EXPECT_EQ(script.commands[2].line, 15U);
+}
+
+/// The text repeated `count` times.
+std::string times(std::size_t count, std::string_view text) {
+    std::string all;
+    for (std::size_t i = 0; i < count; ++i) all += text;
+    return all;
+}
+
+TEST(ScriptCheck, KeepsTheFirstErrorsUpToTheLimitAndSaysWhenThereWereMore) {
+    const std::string script = "frames 1\n" + times(5, "fly\n") + "frames 2\n";
+    struct Row {
+        std::size_t max_errors;
+        std::size_t kept;
+        bool stopped;
+    };
+    for (const Row& row : {Row{0, 5, false}, Row{5, 5, false}, Row{3, 3, true}, Row{1, 1, true}}) {
+        SCOPED_TRACE(row.max_errors);
+        const app::play::ScriptErrors checked = app::play::check_script(script, 1.0F / 60.0F, row.max_errors);
+        ASSERT_EQ(checked.errors.size(), row.kept);
+        EXPECT_EQ(checked.stopped, row.stopped);
+        for (std::size_t i = 0; i < row.kept; ++i) EXPECT_EQ(checked.errors[i].line, i + 2);
+    }
+    // The check finds what parse_script finds, line by line.
+    const app::play::Script parsed = parse_script(script);
+    EXPECT_EQ(app::play::check_script(script, app::play::default_frame_time, 0).errors, parsed.errors);
+}
+
+TEST(ScriptCheck, AFrameTakesAtMostSoManyInputs) {
+    const std::size_t limit = app::play::max_inputs_per_frame;
+    const std::string too_many = "more than 4096 taps, presses, releases and resets wait for one frame; run frames "
+                                 "between them";
+    struct Row {
+        const char* what;
+        std::string script;
+        std::vector<std::size_t> lines; ///< where the error is said
+    };
+    const std::vector<Row> rows = {
+        {"as many as a frame takes", times(limit, "tap a\n") + "frames 1\n", {}},
+        {"one more, said once", times(limit + 1, "tap a\n") + times(9, "press b\n"), {limit + 1}},
+        {"frames 0 runs no frame", times(limit, "tap a\n") + "frames 0\nreset a\n", {limit + 2}},
+        {"a frame between them", times(limit, "release a\n") + "frames 1\n" + times(limit, "tap a\n"), {}},
+        {"a hold presses before its frames", times(limit, "press a\n") + "hold b 0.5\n", {limit + 1}},
+        {"a hold's frames take them", "hold b 0.5\n" + times(limit - 1, "press a\n"), {}},
+        {"said again for another frame",
+         times(limit + 1, "tap a\n") + "frames 1\n" + times(limit + 1, "tap a\n"), {limit + 1, 2 * limit + 3}},
+        {"the back key released again is released once", times(3 * limit, "back\n"), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const app::play::ScriptErrors checked = app::play::check_script(row.script, 1.0F / 60.0F, 0);
+        std::vector<app::play::ScriptError> expected;
+        for (const std::size_t line : row.lines) expected.push_back({line, too_many});
+        EXPECT_EQ(checked.errors, expected);
+    }
 }
 
 } // namespace

@@ -169,6 +169,9 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
         {"picture_of_another_format", picture("shown.gif", "is no PNG or JPEG picture")},
         {"picture_too_wide", picture("too_wide.png", "is 8193 x 1 pixels; a picture may have at most 8192 a side")},
         {"picture_cut_short", picture("cut_short.png", "is damaged and cannot be decoded")},
+        // A terminal takes U+009B for ESC [: a C1 control is a control character as C0 ones are.
+        {"label_with_a_c1_control", "screens.main_menu[0].label: error: the label \"\\u009b31mExit\" contains the "
+                                    "control character U+009B at byte 0"},
     };
     for (const Fault& fault : faults) {
         SCOPED_TRACE(fault.fixture);
@@ -189,6 +192,69 @@ TEST(BadContent, EachFaultHasItsOwnMessageFromCheckAndPlayAndLoadsNothing) {
     const std::string large = scratch.write("large.json", std::string(content::max_document_size + 1, ' '));
     expect_refused(large, "error: the document has 16777217 bytes; a content document may have at most 16777216 bytes (16 MiB)",
                    script);
+}
+
+/// The lines of a text, without their newlines.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(BadContent, AFileFullOfErrorsShowsTheFirstOnesAndSaysThatReadingStopped) {
+    // 1000 objects, each with two errors: an unknown key, and no name.
+    const Scratch scratch;
+    std::string objects;
+    for (int i = 0; i < 1000; ++i) objects += std::string(i == 0 ? "" : ",") + R"({"nam": 1})";
+    const std::string file = scratch.write("errors.json", R"({"screens": {"main_menu": [)" + objects + "]}}");
+    const std::string script = scratch.write("script", "frames 1\n");
+    const std::string stopped = ": more than 100 errors; reading stopped after the first 100 (--max-errors N sets the "
+                                "limit, 0 for none)";
+    struct Row {
+        std::vector<std::string> options;
+        std::size_t errors;
+        std::string last; ///< after "FILE"
+    };
+    const std::vector<Row> rows = {
+        {{}, 100, stopped},
+        {{"--max-errors", "3"}, 3,
+         ": more than 3 errors; reading stopped after the first 3 (--max-errors N sets the limit, 0 for none)"},
+        {{"--max-errors=2000"}, 2000, ": 2000 errors, 0 warnings"},
+        {{"--max-errors", "0"}, 2000, ": 2000 errors, 0 warnings"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.options.empty() ? "no --max-errors" : row.options.back());
+        std::vector<std::string> check = {"check", file};
+        check.insert(check.end(), row.options.begin(), row.options.end());
+        const Output checked = screens(check);
+        EXPECT_EQ(checked.status, 1);
+        const std::vector<std::string> lines = lines_of(checked.out);
+        ASSERT_EQ(lines.size(), row.errors + 1);
+        EXPECT_EQ(lines.front(), file + ": screens.main_menu[0]: error: the object has no 'name'; every object needs one");
+        EXPECT_EQ(lines.back(), file + row.last);
+        // play and graph say the same on standard error, but for the summary, and use nothing.
+        for (std::vector<std::string> args : {std::vector<std::string>{"play", "--content", file, script},
+                                              std::vector<std::string>{"graph", file}}) {
+            args.insert(args.begin() + 1, row.options.begin(), row.options.end());
+            SCOPED_TRACE(args.front());
+            const Output refused = screens(args);
+            EXPECT_EQ(refused.status, 2);
+            EXPECT_EQ(refused.out, "");
+            std::vector<std::string> expected(lines.begin(), lines.end() - 1);
+            if (row.last == stopped || row.errors == 3) expected.push_back(lines.back());
+            EXPECT_EQ(lines_of(refused.err), expected);
+        }
+    }
+    // --max-errors takes a whole number, in every command that has it.
+    for (const char* command : {"check", "graph", "play"}) {
+        SCOPED_TRACE(command);
+        const Output bad = screens({command, "--max-errors", "-1", file});
+        EXPECT_EQ(bad.status, 2);
+        EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')),
+                  std::string("screens ") + command +
+                      ": bad value '-1' for --max-errors; it is a whole number of errors, 0 for no limit");
+    }
 }
 
 } // namespace

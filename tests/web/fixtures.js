@@ -66,3 +66,9 @@ export function longScreenContent() {
     },
   }, null, 1)}\n`;
 }
+
+/// A content file of 16 MB whose every object is wrong: 1.6 million objects with an unknown
+/// key and no name, two errors each.
+export function errorsContent(objects = 1_600_000) {
+  return `{"screens":{"main_menu":[${Array(objects).fill('{"nam":1}').join(',')}]}}`;
+}

@@ -8,7 +8,7 @@ import path from 'node:path';
 import {
   Finger, Site, centreOf, countFramesAndTimers, heading, launch, openApp, phone, screens, screenshotPath, settings, sleep, waitForScreen,
 } from './harness.js';
-import { holdAndTapContent, keptContent, repeatedLinkContent } from './fixtures.js';
+import { errorsContent, holdAndTapContent, keptContent, repeatedLinkContent } from './fixtures.js';
 
 describe('the web app on a phone', () => {
   let site;
@@ -16,7 +16,8 @@ describe('the web app on a phone', () => {
   let context;
 
   before(async () => {
-    site = await new Site({ 'kept.json': keptContent(), 'repeated.json': repeatedLinkContent(), 'both.json': holdAndTapContent() },
+    site = await new Site({ 'kept.json': keptContent(), 'repeated.json': repeatedLinkContent(), 'both.json': holdAndTapContent(),
+      'errors.json': errorsContent() },
       { bad: settings.badContent }).start();
     browser = await launch();
   });
@@ -344,6 +345,26 @@ describe('the web app on a phone', () => {
     await page.goto(`${site.url}?content=missing.json`);
     await page.locator('#message-lines').waitFor();
     assert.match(await page.locator('#message-lines').textContent(), /missing\.json: error: cannot be read \(HTTP 404\)/);
+    await done(page);
+  });
+
+  test('a content file full of errors shows its first errors, a line each, and that reading stopped', async () => {
+    // 16 MB, every object wrong: two errors each, 3.2 million in all.
+    const page = await phonePage('?content=errors.json');
+    await page.locator('#message-lines').waitFor();
+    const lines = await page.locator('#message-lines .line').allTextContents();
+    assert.equal(lines.length, 101);
+    assert.equal(lines[0], "errors.json: screens.main_menu[0]: error: the object has no 'name'; every object needs one");
+    assert.equal(lines[100], 'errors.json: more than 100 errors; reading stopped after the first 100');
+    assert.equal(await page.locator('#message-lines').textContent(), lines.join('\n'));
+    assert.equal(await page.locator('button.control').count(), 0);
+    await done(page);
+  });
+
+  test('an empty ?content= is no content: the built-in one', async () => {
+    const page = await phonePage('?content=');
+    assert.equal(await heading(page), 'main_menu');
+    assert.equal(await page.locator('#message').isVisible(), false);
     await done(page);
   });
 

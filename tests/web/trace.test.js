@@ -223,4 +223,71 @@ describe('the core in the browser gives the trace of screens play', () => {
   test('a random walk on content with kept controls and labels in several scripts', async () => {
     wentAround(await compare('walk-kept', { content: contentText, start: 'love', walk: { seed: 7, steps: 600 } }));
   });
+
+  test('the bridge takes content as bytes and a control as its id, and throws a TypeError for anything else', async () => {
+    const outcome = await page.evaluate(async () => {
+      const { default: create } = await import(new URL('screens.js', location.href));
+      const module = await create();
+      const app = new module.App();
+      const thrown = (call) => {
+        try {
+          call();
+          return 'nothing';
+        } catch (error) {
+          return `${error.constructor.name}: ${error.message}`;
+        }
+      };
+      const document = '{"screens": {"main_menu": [{"name": "x", "label": "\uD800y", "components": [{"class": "Loader_info"}], ' +
+        '"activate": ["Loader_info.Load_info"]}], "info": []}}';
+      const out = {
+        // A string is no bytes: a lone surrogate in it would swallow the character after it.
+        loadString: thrown(() => app.load(document, 'c.json')),
+        loadArray: thrown(() => app.load([123, 125], 'c.json')),
+        loadName: thrown(() => app.load(new TextEncoder().encode('{}'), 7)),
+        pathsString: thrown(() => module.App.picturePaths(document)),
+        givePictureString: thrown(() => app.givePicture('a.png', 'bytes', 1, 1)),
+        givePictureWidth: thrown(() => app.givePicture('a.png', new Uint8Array(4), '1', 1)),
+        pictureMissingPath: thrown(() => app.pictureMissing(1, 'cannot be read')),
+        loadBytes: app.load(new TextEncoder().encode(document), 'c.json'),
+      };
+      out.label = app.start('') ? app.view().controls[0]?.label : null;
+      app.loadBuiltIn();
+      out.startNumber = thrown(() => app.start(1));
+      out.started = app.start('ltr_00');
+      const id = app.find('ltr_01');
+      for (const call of ['press', 'letGo', 'release', 'activate', 'reset', 'tap']) {
+        const more = call === 'letGo' ? [true] : [];
+        out[`${call}String`] = thrown(() => app[call](String(id), ...more));
+        out[`${call}Boolean`] = thrown(() => app[call](true, ...more));
+      }
+      out.letGoOver = thrown(() => app.letGo(id, 1));
+      out.findNumber = thrown(() => app.find(5));
+      out.frameString = thrown(() => app.frame('0.5'));
+      out.mayPressString = thrown(() => app.mayPress('0'));
+      out.pressId = app.press(id);
+      return out;
+    });
+    assert.match(outcome.loadString, /^TypeError: App\.load: the content is the file's bytes, a Uint8Array/);
+    assert.match(outcome.loadArray, /^TypeError: App\.load: the content is the file's bytes/);
+    assert.equal(outcome.loadName, 'TypeError: App.load: the file name is a string');
+    assert.match(outcome.pathsString, /^TypeError: App\.picturePaths: the content is the file's bytes, a Uint8Array/);
+    assert.match(outcome.givePictureString, /^TypeError: App\.givePicture: the picture is the file's bytes, a Uint8Array/);
+    assert.equal(outcome.givePictureWidth, 'TypeError: App.givePicture: the width is a number');
+    assert.equal(outcome.pictureMissingPath, 'TypeError: App.pictureMissing: the path is a string');
+    // As bytes, TextEncoder's replacement character stands where the lone surrogate was, and
+    // the character after it is still there.
+    assert.deepEqual(outcome.loadBytes, []);
+    assert.equal(outcome.label, '\uFFFDy');
+    assert.equal(outcome.startNumber, 'TypeError: App.start: the screen is a string');
+    assert.equal(outcome.started, true);
+    for (const call of ['press', 'letGo', 'release', 'activate', 'reset', 'tap']) {
+      assert.equal(outcome[`${call}String`], `TypeError: App.${call}: the control, its id, is a number`);
+      assert.equal(outcome[`${call}Boolean`], `TypeError: App.${call}: the control, its id, is a number`);
+    }
+    assert.equal(outcome.letGoOver, 'TypeError: App.letGo: whether it came up over the control is true or false');
+    assert.equal(outcome.findNumber, 'TypeError: App.find: the name is a string');
+    assert.equal(outcome.frameString, 'TypeError: App.frame: the frame time, in seconds, is a number');
+    assert.equal(outcome.mayPressString, 'TypeError: App.mayPress: the time is a number');
+    assert.equal(outcome.pressId, true);
+  });
 });

@@ -14,8 +14,9 @@ ParsedOptions parse(std::vector<std::string_view> args) { return parse_options(a
 
 TEST(WindowOptions, EveryOptionInBothSpellings) {
     const ParsedOptions spaced =
-        parse({"--content", "c.json", "--start", "ltr_01", "--trace", "--layout", "--scale", "1.5"});
-    const ParsedOptions joined = parse({"--layout", "--trace", "--scale=1.5", "--start=ltr_01", "--content=c.json"});
+        parse({"--content", "c.json", "--start", "ltr_01", "--trace", "--layout", "--scale", "1.5", "--max-errors", "7"});
+    const ParsedOptions joined =
+        parse({"--layout", "--trace", "--scale=1.5", "--start=ltr_01", "--content=c.json", "--max-errors=7"});
     for (const ParsedOptions* parsed : {&spaced, &joined}) {
         ASSERT_TRUE(parsed->options) << parsed->error;
         EXPECT_EQ(parsed->options->content_file, "c.json");
@@ -23,6 +24,7 @@ TEST(WindowOptions, EveryOptionInBothSpellings) {
         EXPECT_TRUE(parsed->options->trace);
         EXPECT_TRUE(parsed->options->layout);
         EXPECT_EQ(parsed->options->scale, 1.5F);
+        EXPECT_EQ(parsed->options->max_errors, 7U);
     }
     const ParsedOptions none = parse({});
     ASSERT_TRUE(none.options);
@@ -30,6 +32,7 @@ TEST(WindowOptions, EveryOptionInBothSpellings) {
     EXPECT_TRUE(none.options->start.empty());
     EXPECT_FALSE(none.options->trace);
     EXPECT_FALSE(none.options->scale);
+    EXPECT_FALSE(none.options->max_errors);
 }
 
 TEST(WindowOptions, HelpAndVersionArePrintedInsteadOfARun) {
@@ -40,7 +43,8 @@ TEST(WindowOptions, HelpAndVersionArePrintedInsteadOfARun) {
         const ParsedOptions parsed = parse({"--trace", help});
         EXPECT_FALSE(parsed.options);
         EXPECT_TRUE(parsed.error.empty());
-        for (const char* option : {"--content FILE", "--start NAME", "--scale F", "--trace", "--layout", "--version"})
+        for (const char* option :
+             {"--content FILE", "--start NAME", "--scale F", "--trace", "--layout", "--max-errors N", "--version"})
             EXPECT_NE(parsed.output.find(option), std::string::npos) << option << " is not in\n" << parsed.output;
     }
 }
@@ -76,6 +80,8 @@ TEST(WindowOptions, BadCommandLineSaysWhatIsWrong) {
         {{"--scale", "big"}, "--scale must be a number from 0.5 to 4, the size of text and buttons against the usual (1), not 'big'"},
         {{"--scale=1,5"}, "--scale must be a number from 0.5 to 4, the size of text and buttons against the usual (1), not '1,5'"},
         {{"--scale", "5"}, "--scale must be a number from 0.5 to 4, the size of text and buttons against the usual (1), not '5'"},
+        {{"--max-errors", "many"}, "bad value 'many' for --max-errors; it is a whole number of errors, 0 for no limit"},
+        {{"--max-errors="}, "--max-errors needs a value"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.says);

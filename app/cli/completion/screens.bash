@@ -67,7 +67,7 @@ _screens() {
     --compare) _screens_files "$cur" '*'; return ;;
     # A format only after '=': --cover is a flag, and the word after it is the next argument.
     --cover) if [[ ${COMP_WORDS[COMP_CWORD-1]} == = ]]; then COMPREPLY=($(compgen -W "table json trace" -- "$cur")); return; fi ;;
-    --dt | --depth) return ;;
+    --dt | --depth | --max-errors) return ;;
     esac
     if [[ $cur == -* ]]; then
         COMPREPLY=($(compgen -W "$(_screens_options "$program" "$command")" -- "$cur"))
@@ -92,6 +92,7 @@ _screens_app() {
     --compare) _screens_files "$cur" '*'; return ;;
     # A format only after '=': --cover is a flag, and the word after it is the next argument.
     --cover) if [[ ${COMP_WORDS[COMP_CWORD-1]} == = ]]; then COMPREPLY=($(compgen -W "table json trace" -- "$cur")); return; fi ;;
+    --max-errors) return ;;
     esac
     [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$(_screens_options "$program")" -- "$cur"))
 }

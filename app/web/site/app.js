@@ -36,8 +36,15 @@ function showMessage(heading, lines, action) {
   $('screen').hidden = true;
   document.querySelector('.bar').hidden = true;
   $('message-title').textContent = heading;
-  $('message-lines').textContent = lines.join('\n');
-  $('message-lines').hidden = lines.length === 0;
+  // A line an element, each on its own line: the bridge says at most the first errors.
+  const shownLines = $('message-lines');
+  shownLines.replaceChildren(...lines.flatMap((line, i) => {
+    const item = document.createElement('span');
+    item.className = 'line';
+    item.textContent = line;
+    return i === 0 ? [item] : ['\n', item];
+  }));
+  shownLines.hidden = lines.length === 0;
   const button = $('message-action');
   button.hidden = !action;
   if (action) {
@@ -122,8 +129,10 @@ async function main() {
   const module = await createScreens();
   performance.mark('screens:module');
   app = new module.App();
+  // An empty ?content= names no content: the built-in content, as with none (the URL of the
+  // page itself would be read as the content).
   const given = params.get('content');
-  if (given !== null) {
+  if (given !== null && given !== '') {
     const { bytes, url, errors } = await fetchContent(given);
     if (bytes) {
       contentFiles.push(url.href);
