@@ -45,8 +45,12 @@ struct Pixels {
 /// How far two pictures of a screen may be apart and still match: font rendering differs a
 /// little from one machine's libraries to another's, in the edges of glyphs.
 struct Tolerance {
-    int channel = 32;           ///< a pixel differs when a channel differs by more than this (of 255)
-    double fraction = 0.001;    ///< the picture differs when more than this share of its pixels do
+    /// A pixel differs when a channel differs by more than this (of 255): the soft edges of
+    /// glyphs move by less from one FreeType to another.
+    int channel = 48;
+    /// The picture differs when more than this share of its pixels differ: 36 pixels of the
+    /// phone's 420 x 860, well below a changed word of a label (some 175 pixels for two letters).
+    double fraction = 0.0001;
 };
 
 struct Difference {

@@ -95,6 +95,9 @@ constexpr float drag_distance = 8.0F;
 // The background behind Dear ImGui's window, as the renderer clears to it.
 constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
 
+// The views made by every run of the process so far.
+std::uint64_t views_made = 0;
+
 // [SECTION] Content
 
 // The content of the command line with its pictures' table, or nullopt after printing why it
@@ -433,7 +436,8 @@ private:
     }
 
     [[nodiscard]] bool busy() const noexcept {
-        return pointers_.active() || keys_.active() || any_held_ || host_.has_pending_input() || textures_waiting_;
+        return pointers_.active() || keys_.active() || any_held_ || host_.has_pending_input() || textures_waiting_ ||
+               errors_settling_;
     }
 
     // Sleeps out the rest of a busy frame, but wakes for an event.
@@ -606,7 +610,9 @@ private:
         screens_seen_ = sink_.screens_built();
         objects_seen_ = host_.live_object_count();
         view_ = view::make_screen_view(stage_, host_, loaded_ != nullptr ? &loaded_->pictures : nullptr);
-        ++view_version_;
+        // Counted for the process, not the run: the painter outlives a run (a reload, a shot)
+        // and must not take a new run's first view for the last run's.
+        view_version_ = ++views_made;
         if (!new_screen) {
             keys_.show(focus_targets(view_), keys_.focus());
             return false;
@@ -657,12 +663,14 @@ private:
         if (drawn.copy_link) SDL_SetClipboardText(failed_link_.c_str());
         if (drawn.close_notice) failed_link_.clear();
         const Rect errors_rect{errors[0], errors[1], errors[2], errors[3]};
-        const bool new_errors = preview_ != nullptr && preview_->saves() != saves_drawn_;
-        if (preview_ != nullptr) saves_drawn_ = preview_->saves();
+        // Dear ImGui sizes the overlay of errors over a frame or two: those frames come at once.
+        const bool errors_moved = errors_rect != errors_rect_;
+        errors_settling_ = errors_moved;
         if (print_layout_ && (new_screen || drawn.drawn != pointers_.layout() || drawn.notice != notice_ ||
-                              drawn.no_way_back != no_way_back_note_ || drawn.material != material_ || new_errors)) {
+                              drawn.no_way_back != no_way_back_note_ || drawn.material != material_ || errors_moved)) {
             report_layout(drawn, errors_rect);
         }
+        errors_rect_ = errors_rect;
         notice_ = drawn.notice;
         no_way_back_note_ = drawn.no_way_back;
         material_ = std::move(drawn.material);
@@ -742,7 +750,8 @@ private:
     bool foreground_ = true;
     bool reload_wanted_ = false;
     std::optional<content::LoadedContent> reloaded_;
-    std::uint64_t saves_drawn_ = 0;
+    Rect errors_rect_;
+    bool errors_settling_ = false;
     Pixels* capture_ = nullptr;
 };
 
