@@ -51,6 +51,7 @@ bool start(Bridge& bridge, const std::string& screen) { return bridge.start(scre
 double find(Bridge& bridge, const std::string& name) { return bridge.find(name); }
 
 std::string start_screen(const Bridge& bridge) { return std::string(bridge.start_screen()); }
+std::string nearest_screen(const Bridge& bridge, const std::string& open) { return bridge.nearest_screen(open); }
 
 val picture_of(const view::PictureView& picture) {
     val object = val::object();
@@ -167,6 +168,7 @@ EMSCRIPTEN_BINDINGS(screens) {
         .function("start", &web::start)
         .function("started", &web::started)
         .function("startScreen", &web::start_screen)
+        .function("nearestScreen", &web::nearest_screen)
         .function("frame", &Bridge::frame)
         .function("press", &Bridge::press)
         .function("letGo", &Bridge::let_go)

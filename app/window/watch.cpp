@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "content/default_content.hpp"
 
 namespace app::window {
 namespace {
@@ -156,14 +155,6 @@ std::vector<std::filesystem::path> watched_files(const std::filesystem::path& co
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     return files;
-}
-
-std::string screen_after_reload(const content::Content& content, std::string_view open) {
-    for (std::string_view screen = open; !screen.empty(); screen = content::default_parent(screen)) {
-        if (content.screens.find(screen) != content.screens.end()) return std::string(screen);
-        if (screen == content.start) break;
-    }
-    return content.start;
 }
 
 } // namespace app::window

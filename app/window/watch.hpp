@@ -1,8 +1,7 @@
 // The live preview's watch over a content file and its pictures: inotify on their folders
 // (editors save by writing a new file and renaming it over the old one, which a watch on the
 // file itself would lose), read on a thread of its own, which calls back once the writes of a
-// save have settled. And where a reload leaves the user: the screen that was open, or the
-// nearest one above it that the new content still has.
+// save have settled.
 #pragma once
 
 #include <chrono>
@@ -16,7 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include "content/model.hpp"
 
 namespace app::window {
 
@@ -63,9 +61,5 @@ private:
 [[nodiscard]] std::vector<std::filesystem::path> watched_files(const std::filesystem::path& content_file,
                                                                const std::filesystem::path& folder,
                                                                const std::vector<std::string>& pictures);
-
-/// The screen to show after a reload: `open` when the content has it, else the nearest screen
-/// above it (by the parents of the built-in content) that it has, else the content's start.
-[[nodiscard]] std::string screen_after_reload(const content::Content& content, std::string_view open);
 
 } // namespace app::window

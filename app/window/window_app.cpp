@@ -981,7 +981,7 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
             open = app.shown_screen();
         }
         from_file = std::move(next);
-        screen = screen_after_reload(*from_file->content, open);
+        screen = content::nearest_screen(*from_file->content, open);
         preview->follow(*from_file, err);
         err << program << ": reloaded " << options.content_file << " on " << screen << '\n';
         err.flush();
