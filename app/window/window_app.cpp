@@ -89,6 +89,8 @@ constexpr double busy_frame_seconds = 1.0 / 60.0;
 // What a frame gives to making textures of decoded pictures: one at least, then no more
 // than this, so that a screen of many pictures never stalls a frame.
 constexpr double upload_budget_seconds = 0.004;
+// How long a shot waits for its screen's pictures before it is taken as it is.
+constexpr Uint64 shot_wait_ms = 10000;
 // How far (at scale 1, in pixels) a pointer moves before its press becomes a scroll.
 constexpr float drag_distance = 8.0F;
 
@@ -414,11 +416,20 @@ public:
     /// is all there; the same screen gives the same pixels.
     void shoot(std::string_view screen, Pixels& pixels) {
         host_.start(screen);
-        // Dear ImGui sizes a window in its first frame and draws it from the second.
-        constexpr int frames = 3;
-        for (int frame = 0; frame < frames; ++frame) {
+        host_.run_frame(0.0F);
+        draw();
+        // The screen's pictures, decoded on the worker and made into textures a few a frame:
+        // the shot waits for them all (a broken one is drawn as its box), for at most a while.
+        const Uint64 give_up = SDL_GetTicks64() + shot_wait_ms;
+        while ((picture_cache_.busy() || textures_waiting_) && SDL_GetTicks64() < give_up) {
+            if (SDL_Event event; SDL_WaitEventTimeout(&event, 10) != 0 && event.type != picture_event_) handle(event);
             host_.run_frame(0.0F);
-            capture_ = frame + 1 == frames ? &pixels : nullptr;
+            draw();
+        }
+        // Dear ImGui sizes a window in its first frame and draws it from the second.
+        for (int frame = 0; frame < 2; ++frame) {
+            host_.run_frame(0.0F);
+            capture_ = frame == 1 ? &pixels : nullptr;
             draw();
         }
         capture_ = nullptr;
