@@ -163,4 +163,12 @@ const Content& default_content() {
     return content;
 }
 
+std::string nearest_screen(const Content& content, std::string_view open) {
+    for (std::string_view screen = open; !screen.empty(); screen = default_parent(screen)) {
+        if (content.screens.find(screen) != content.screens.end()) return std::string(screen);
+        if (screen == content.start) break;
+    }
+    return content.start;
+}
+
 } // namespace content

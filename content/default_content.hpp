@@ -1,6 +1,7 @@
 // The built-in content, made from the catalogue: the app runs with no content file.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +13,11 @@ namespace content {
 /// groups) that is a screen; else ltr_00 for the other ltr screens, main_menu for the rest.
 /// Empty for main_menu.
 [[nodiscard]] std::string_view default_parent(std::string_view screen) noexcept;
+
+/// The screen that a content shows in place of `open` after it was loaded again (a live
+/// preview): `open` when it has it, else the nearest screen above it by default_parent that
+/// it has, else its start screen.
+[[nodiscard]] std::string nearest_screen(const Content& content, std::string_view open);
 
 /// The screen that the built-in content starts on.
 inline constexpr std::string_view default_start = "main_menu";

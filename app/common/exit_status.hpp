@@ -17,6 +17,7 @@ enum class Outcome : unsigned char {
     ExpectFailed,  ///< a script's `expect` found another screen
     NotReached,    ///< the walk of `play --cover` never reached a screen or a control
     TracesDiffer,  ///< the trace of a run is not the one it was compared with (`play --compare`)
+    ShotsDiffer,   ///< `screens-app --shots --compare` found screens changed, added or gone
     ContentErrors, ///< `check` found errors in the content
     NoWindow,      ///< no window could be opened (no display, say)
     NotWritten,    ///< the output could not be written (a full disk, a closed standard output)
@@ -35,12 +36,13 @@ struct ExitRule {
 };
 
 /// The rule, in the order --help gives it: outcomes of one status together, lowest first.
-inline constexpr std::array<ExitRule, 14> exit_rules{{
+inline constexpr std::array<ExitRule, 15> exit_rules{{
     {Outcome::Done, 0, "it succeeds"},
     {Outcome::NotThere, 1, "a screen or control that it names is not there"},
     {Outcome::ExpectFailed, 1, "an expect fails"},
     {Outcome::NotReached, 1, "--cover never reaches a screen or control"},
     {Outcome::TracesDiffer, 1, "the trace differs from the one of --compare"},
+    {Outcome::ShotsDiffer, 1, "--shots --compare finds screens changed, added or gone"},
     {Outcome::ContentErrors, 1, "check finds errors in the content"},
     {Outcome::NoWindow, 1, "no window can be opened (there is no display)"},
     {Outcome::NotWritten, 1, "the output cannot be written"},

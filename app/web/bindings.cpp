@@ -103,6 +103,9 @@ bool reset(Bridge& bridge, const val& control) { return bridge.reset(id_of(contr
 bool tap(Bridge& bridge, const val& control) { return bridge.tap(id_of(control, "tap")); }
 
 std::string start_screen(const Bridge& bridge) { return std::string(bridge.start_screen()); }
+std::string nearest_screen(const Bridge& bridge, const val& open) {
+    return bridge.nearest_screen(text_of(open, "nearestScreen", "the screen"));
+}
 
 val picture_of(const view::PictureView& picture) {
     val object = val::object();
@@ -220,6 +223,7 @@ EMSCRIPTEN_BINDINGS(screens) {
         .function("start", &web::start)
         .function("started", &web::started)
         .function("startScreen", &web::start_screen)
+        .function("nearestScreen", &web::nearest_screen)
         .function("frame", &web::frame)
         .function("press", &web::press)
         .function("letGo", &web::let_go)

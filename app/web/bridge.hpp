@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/default_content.hpp"
 #include "content/model.hpp"
 #include "content/pictures.hpp"
 #include "content/stage.hpp"
@@ -73,6 +74,9 @@ public:
     [[nodiscard]] bool started() const noexcept { return runtime_ != nullptr; }
     /// The content's own start screen.
     [[nodiscard]] std::string_view start_screen() const noexcept { return content_->start; }
+    /// The screen to start on after a load in place of `open`: it, or the nearest one above it
+    /// that the content has (the live preview's reload).
+    [[nodiscard]] std::string nearest_screen(std::string_view open) const { return content::nearest_screen(*content_, open); }
 
     /// Runs one frame with the frame time in seconds; nothing once the app has quit.
     void frame(float seconds);

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Serves the web app's site (build/web) over HTTP, for a browser on this machine or, with
---host, on a phone in the same network; prints the address to open."""
+--host, on a phone in the same network; prints the address to open. With --watch FILE it also
+serves that content file and the pictures beside it, and tells the page when they change."""
 import argparse
 import functools
 import http.server
 import os
+import posixpath
 import socket
 import sys
+import threading
+import time
+import urllib.parse
 
 TYPES = {
     ".html": "text/html; charset=utf-8",
@@ -20,8 +25,122 @@ TYPES = {
 }
 
 
+# [SECTION] Live preview: the content file and its folder under /__content/, a poll of the files
+# that the page has read from there once a second (Python's standard library has no inotify, and
+# a server may poll: the app itself never does), and Server-Sent Events on /__watch.
+CONTENT_PREFIX = "/__content/"
+WATCH_PATH = "/__watch"
+POLL_SECONDS = 1.0
+KEEPALIVE_SECONDS = 15.0
+
+
+class ContentWatch:
+    """The content file and the files read beside it, with a number that grows on each change."""
+
+    def __init__(self, content_file):
+        self.file = os.path.realpath(content_file)
+        self.folder = os.path.dirname(self.file)
+        self.name = os.path.basename(self.file)
+        self.changes = 0
+        self.changed = threading.Condition()
+        self.files = {self.file}
+        self.stamps = {}
+        self.stamps = self._stamps()
+
+    def local_path(self, url_path):
+        """The file below the content's folder that a path under /__content/ names, or None for
+        one that would lead outside it (.., a link out of it, a hidden file)."""
+        relative = posixpath.normpath(urllib.parse.unquote(url_path[len(CONTENT_PREFIX):]))
+        steps = relative.split("/")
+        if relative.startswith("/") or any(step in ("", "..") or step.startswith(".") for step in steps):
+            return None
+        path = os.path.realpath(os.path.join(self.folder, *steps))
+        if os.path.commonpath([path, self.folder]) != self.folder:
+            return None
+        return path
+
+    def read(self, path):
+        with self.changed:
+            self.files.add(path)
+
+    def _stamps(self):
+        stamps = {}
+        with self.changed:
+            files = sorted(self.files)
+        for path in files:
+            try:
+                status = os.stat(path)
+                stamps[path] = (status.st_mtime_ns, status.st_size, status.st_ino, status.st_mode)
+            except OSError:
+                stamps[path] = None
+        return stamps
+
+    def poll(self):
+        while True:
+            time.sleep(POLL_SECONDS)
+            stamps = self._stamps()
+            if stamps != {path: self.stamps.get(path, stamps[path]) for path in stamps}:
+                with self.changed:
+                    self.changes += 1
+                    self.changed.notify_all()
+            self.stamps = stamps
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
+    watch = None
+
+    def translate_path(self, path):
+        if self.watch is not None and urllib.parse.urlsplit(path).path.startswith(CONTENT_PREFIX):
+            local = self.watch.local_path(urllib.parse.urlsplit(path).path)
+            if local is None:
+                return os.path.join(self.watch.folder, ".refused")
+            self.watch.read(local)
+            return local
+        return super().translate_path(path)
+
+    def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if self.watch is not None and path == WATCH_PATH:
+            self.send_events()
+            return
+        if self.watch is not None and path in ("/", "/index.html"):
+            self.send_page()
+            return
+        super().do_GET()
+
+    def send_page(self):
+        """The page with a mark that says the server tells it of changes."""
+        with open(os.path.join(self.directory, "index.html"), "rb") as page:
+            body = page.read().replace(
+                b"<head>", b'<head>\n<meta name="screens-watch" content="' + WATCH_PATH.encode() + b'">', 1)
+        self.send_response(200)
+        self.send_header("Content-Type", TYPES[".html"])
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def send_events(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "text/event-stream")
+        self.end_headers()
+        watch = self.watch
+        seen = watch.changes
+        try:
+            self.wfile.write(b": watching\n\n")
+            self.wfile.flush()
+            while True:
+                with watch.changed:
+                    watch.changed.wait_for(lambda: watch.changes != seen, timeout=KEEPALIVE_SECONDS)
+                    now = watch.changes
+                if now != seen:
+                    seen = now
+                    self.wfile.write(f"event: change\ndata: {now}\n\n".encode())
+                else:
+                    self.wfile.write(b": still watching\n\n")
+                self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
 
     def end_headers(self):
         # Always asked again, so that a new build is seen; the service worker keeps the app
@@ -43,9 +162,16 @@ def main():
     parser.add_argument("--port", type=int, default=8080,
                         help="the port (default 8080, or a free one when 8080 is taken; 0: any free one)")
     parser.add_argument("--quiet", action="store_true", help="log no requests")
+    parser.add_argument("--watch", metavar="FILE",
+                        help="serve this content file and its pictures, and reload the page's content when they change")
     args = parser.parse_args()
+    if args.watch is not None and not os.path.isfile(args.watch):
+        sys.exit(f"serve: --watch: {args.watch} is no content file")
     if not os.path.isfile(os.path.join(args.dir, "index.html")):
         sys.exit(f"serve: {args.dir} holds no site (index.html); build it with: cmake --build --preset web")
+    if args.watch is not None:
+        Handler.watch = ContentWatch(args.watch)
+        threading.Thread(target=Handler.watch.poll, daemon=True).start()
     handler = functools.partial(Handler, directory=args.dir)
     try:
         server = http.server.ThreadingHTTPServer((args.host, args.port), handler)
@@ -57,6 +183,9 @@ def main():
     host, port = server.server_address[:2]
     shown = "localhost" if host in ("127.0.0.1", "::1") else (socket.gethostname() if host == "0.0.0.0" else host)
     print(f"Serving {args.dir} at http://{shown}:{port}/", flush=True)
+    if args.watch is not None:
+        content = CONTENT_PREFIX + urllib.parse.quote(Handler.watch.name)
+        print(f"Watching {args.watch}: open http://{shown}:{port}/?content={content}", flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

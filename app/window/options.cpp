@@ -63,8 +63,17 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
     std::optional<std::string> max_errors;
     app.add_option("--max-errors", max_errors, app::max_errors_help("the content file", content::default_max_errors))
         ->type_name("N");
+    app.add_flag("--watch", options.watch,
+                 "reload the --content file when it or one of its pictures changes, on the same screen");
+    app.add_option("--shots", options.shots,
+                   "draw every screen that the content reaches into DIR as NAME.png, with an index.html, and quit")
+        ->type_name("DIR");
+    app.add_option("--compare", options.compare,
+                   "with --shots: compare each picture with GOLDEN/NAME.png; exit 1 when any differs")
+        ->type_name("GOLDEN");
 
-    static constexpr std::array<std::string_view, 4> valued{"--content", "--start", "--scale", "--max-errors"};
+    static constexpr std::array<std::string_view, 6> valued{"--content", "--start", "--scale", "--max-errors", "--shots",
+                                                            "--compare"};
     if (const std::optional<std::string_view> empty = app::option_with_empty_value(args, valued))
         return failed(std::string(*empty) + " needs a value");
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -87,13 +96,21 @@ ParsedOptions parse_options(std::span<const std::string_view> args) {
         if (extra.size() > 1 && extra.starts_with('-')) return failed("unknown option " + content::in_quotes(extra));
         return failed("unexpected argument " + content::in_quotes(extra) + " (a content file is given with --content FILE)");
     }
-    for (const auto& [given, name] : {std::pair{&options.content_file, "--content"}, {&options.start, "--start"}}) {
+    for (const auto& [given, name] : {std::pair{&options.content_file, "--content"}, {&options.start, "--start"},
+                                      {&options.shots, "--shots"}, {&options.compare, "--compare"}}) {
         if (app.count(name) > 0 && given->empty()) return failed(std::string(name) + " needs a value that is not empty");
     }
     if (max_errors) {
         options.max_errors = app::whole_number(*max_errors);
         if (!options.max_errors) return failed(app::bad_max_errors(content::escaped(*max_errors)));
     }
+    if (options.watch && options.content_file.empty())
+        return failed("--watch needs --content FILE: it reloads that file when it changes");
+    if (options.watch && !options.shots.empty()) return failed("--watch and --shots cannot be given together");
+    if (!options.compare.empty() && options.shots.empty())
+        return failed("--compare needs --shots DIR: it compares the pictures drawn there");
+    if (!options.shots.empty() && !options.start.empty())
+        return failed("--shots draws every screen that the content reaches; --start does not go with it");
     if (scale_option->count() > 0) {
         if (!(scale >= smallest_scale && scale <= largest_scale)) return failed(bad_scale(scale_option->results().front()));
         options.scale = scale;

@@ -14,7 +14,7 @@
 namespace app::window {
 
 /// What screens-app can come to; its --help lists their exit statuses.
-inline constexpr std::array outcomes{Outcome::Done,       Outcome::NotThere,   Outcome::NoWindow,
+inline constexpr std::array outcomes{Outcome::Done,       Outcome::NotThere,   Outcome::ShotsDiffer, Outcome::NoWindow,
                                      Outcome::NotWritten, Outcome::BadUsage,   Outcome::BadContent,
                                      Outcome::OutOfMemory};
 
@@ -25,6 +25,9 @@ struct Options {
     bool trace = false;         ///< print the host's record to standard output as it happens
     bool layout = false;        ///< print where each control is drawn to standard error
     std::optional<std::size_t> max_errors; ///< stop reading the content after so many; none: the reader's own
+    bool watch = false;         ///< reload the content file when it or a picture changes
+    std::string shots;          ///< draw every reachable screen into this folder and quit; empty: run
+    std::string compare;        ///< with shots: the folder of pictures to compare them with
 };
 
 /// What the command line asks for: options to run with, or text to print and a status.

@@ -7,10 +7,12 @@
 // [SECTION] Loop       events to the host, frames, and waiting while nothing happens
 // [SECTION] Input      pointers, keys and the back key
 // [SECTION] Drawing    following the host to a new screen, the frame drawn, the layout printed
-// [SECTION] Entry      the command line, the checks before the window, the run
+// [SECTION] Entry      the command line, the checks before the window, the run, a reload
+//                      of --watch, the pictures of --shots
 #include "app/window/window_app.hpp"
 
 #include <SDL.h>
+#include <SDL_image.h>
 #include <fcntl.h>
 #include <unistd.h>
 #include <algorithm>
@@ -21,8 +23,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +43,8 @@
 #include "app/window/options.hpp"
 #include "app/window/picture_cache.hpp"
 #include "app/window/pointer.hpp"
+#include "app/window/preview.hpp"
+#include "app/window/shots.hpp"
 #include "app/window/sink.hpp"
 #include "app/window/window_icon.hpp"
 #include "content/default_content.hpp"
@@ -82,11 +90,16 @@ constexpr double busy_frame_seconds = 1.0 / 60.0;
 // What a frame gives to making textures of decoded pictures: one at least, then no more
 // than this, so that a screen of many pictures never stalls a frame.
 constexpr double upload_budget_seconds = 0.004;
+// How long a shot waits for its screen's pictures before it is taken as it is.
+constexpr Uint64 shot_wait_ms = 10000;
 // How far (at scale 1, in pixels) a pointer moves before its press becomes a scroll.
 constexpr float drag_distance = 8.0F;
 
 // The background behind Dear ImGui's window, as the renderer clears to it.
 constexpr std::array<Uint8, 3> clear_colour = {0x1E, 0x24, 0x30};
+
+// The views made by every run of the process so far.
+std::uint64_t views_made = 0;
 
 // [SECTION] Content
 
@@ -276,11 +289,12 @@ public:
         return ui_scale(dpi, reference_dpi);
     }
 
-    /// The window, sized for the scale and kept within the display.
-    bool open_window(float scale, std::ostream& err) {
+    /// The window, sized for the scale and kept within the display unless it must be the
+    /// phone's size whatever the display (for --shots).
+    bool open_window(float scale, std::ostream& err, bool fit_display = true) {
         int width = static_cast<int>(std::lround(window_width * scale));
         int height = static_cast<int>(std::lround(window_height * scale));
-        if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        if (SDL_Rect usable{}; fit_display && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
             if (usable.h >= smallest_height) height = std::min(height, usable.h);
             if (usable.w >= window_width) width = std::min(width, usable.w);
         }
@@ -335,7 +349,8 @@ private:
 class WindowApp {
 public:
     WindowApp(WindowSystem& system, ScreenPainter& painter, const content::Content& content,
-              const content::LoadedContent* loaded, const Options& options, std::ostream& out, std::ostream& err)
+              const content::LoadedContent* loaded, const Options& options, std::ostream& out, std::ostream& err,
+              Places& places, LivePreview* preview = nullptr)
         : system_(system), painter_(painter),
           picture_files_(loaded != nullptr ? loaded->folder : std::filesystem::path(".")),
           picture_cache_(picture_files_, [event = picture_event_] {
@@ -344,10 +359,10 @@ public:
               ready.type = event;
               SDL_PushEvent(&ready);
           }),
-          stage_(content), loaded_(loaded), host_(&stage_),
+          stage_(content), loaded_(loaded), preview_(preview), host_(&stage_),
           sink_(host_, platform_, options.trace ? &out : nullptr), presses_(host_),
-          pointers_(presses_, drag_distance * painter.scale()), keys_(presses_), print_layout_(options.layout),
-          err_(err) {
+          pointers_(presses_, drag_distance * painter.scale()), keys_(presses_), places_(places),
+          print_layout_(options.layout), err_(err) {
         // The sink sees every event; a long session need not keep them all.
         host_.keep_record(false);
         host_.set_sink(&sink_);
@@ -381,6 +396,7 @@ public:
                 gate.input_arrived();
             }
             if (!running_) break;
+            if (std::exchange(reload_wanted_, false) && reload()) break;
             if (!foreground_) continue;
             const Uint64 frame_start = SDL_GetPerformanceCounter();
             host_.run_frame(clock.tick(frame_start));
@@ -393,9 +409,48 @@ public:
         return exit_status(Outcome::Done);
     }
 
+    /// The content that a save brought, after run() returned for it; nullopt when it ended otherwise.
+    [[nodiscard]] std::optional<content::LoadedContent> take_reloaded() { return std::exchange(reloaded_, std::nullopt); }
+    /// The screen in sight when the run ended.
+    [[nodiscard]] const std::string& shown_screen() const noexcept { return shown_screen_; }
+
+    /// Draws `screen` as a run that starts on it shows it, into `pixels`, once what it shows
+    /// is all there; the same screen gives the same pixels.
+    void shoot(std::string_view screen, Pixels& pixels) {
+        host_.start(screen);
+        host_.run_frame(0.0F);
+        draw();
+        // The screen's pictures, decoded on the worker and made into textures a few a frame:
+        // the shot waits for them all (a broken one is drawn as its box), for at most a while.
+        const Uint64 give_up = SDL_GetTicks64() + shot_wait_ms;
+        while ((picture_cache_.busy() || textures_waiting_) && SDL_GetTicks64() < give_up) {
+            if (SDL_Event event; SDL_WaitEventTimeout(&event, 10) != 0 && event.type != picture_event_) handle(event);
+            host_.run_frame(0.0F);
+            draw();
+        }
+        // Dear ImGui sizes a window in its first frame and draws it from the second.
+        for (int frame = 0; frame < 2; ++frame) {
+            host_.run_frame(0.0F);
+            capture_ = frame == 1 ? &pixels : nullptr;
+            draw();
+        }
+        capture_ = nullptr;
+    }
+
 private:
+    /// Loads the content file again after a save. A content that checks ends this run (the
+    /// next starts on the same screen); one that does not stays an overlay over this one.
+    bool reload() {
+        std::optional<content::LoadedContent> loaded = preview_->reload(err_);
+        if (!loaded) return false;
+        places_.leave(shown_screen_, Place{scroll_, keys_.focus()});
+        reloaded_ = std::move(loaded);
+        return true;
+    }
+
     [[nodiscard]] bool busy() const noexcept {
-        return pointers_.active() || keys_.active() || any_held_ || host_.has_pending_input() || textures_waiting_;
+        return pointers_.active() || keys_.active() || any_held_ || host_.has_pending_input() || textures_waiting_ ||
+               errors_settling_;
     }
 
     // Sleeps out the rest of a busy frame, but wakes for an event.
@@ -501,6 +556,10 @@ private:
     }
 
     void handle(const SDL_Event& event) {
+        if (preview_ != nullptr && event.type == preview_->event()) {
+            reload_wanted_ = true;
+            return;
+        }
         ImGui_ImplSDL2_ProcessEvent(&event);
         // SDL also reports each touch as a mouse event and, on Android, each mouse press as a
         // touch; those copies are left out, so that every press reaches the host once.
@@ -564,7 +623,9 @@ private:
         screens_seen_ = sink_.screens_built();
         objects_seen_ = host_.live_object_count();
         view_ = view::make_screen_view(stage_, host_, loaded_ != nullptr ? &loaded_->pictures : nullptr);
-        ++view_version_;
+        // Counted for the process, not the run: the painter outlives a run (a reload, a shot)
+        // and must not take a new run's first view for the last run's.
+        view_version_ = ++views_made;
         if (!new_screen) {
             keys_.show(focus_targets(view_), keys_.focus());
             return false;
@@ -598,10 +659,13 @@ private:
                       focus_ring_, failed_link_, no_way_back_};
         in.picture_cache = &picture_cache_;
         FrameOutput drawn = painter_.draw(in);
+        const std::array<float, 4> errors = preview_ != nullptr ? preview_->draw_errors(painter_.scale())
+                                                                : std::array<float, 4>{};
         ImGui::Render();
         SDL_SetRenderDrawColor(system_.renderer(), clear_colour[0], clear_colour[1], clear_colour[2], 0xFF);
         SDL_RenderClear(system_.renderer());
         ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+        if (capture_ != nullptr) read_pixels(*capture_);
         SDL_RenderPresent(system_.renderer());
         painter_.end_frame();
         // The new screen is in sight from now: a press that comes soon after is not for it.
@@ -611,17 +675,31 @@ private:
         scroll_ = drawn.scroll;
         if (drawn.copy_link) SDL_SetClipboardText(failed_link_.c_str());
         if (drawn.close_notice) failed_link_.clear();
+        const Rect errors_rect{errors[0], errors[1], errors[2], errors[3]};
+        // Dear ImGui sizes the overlay of errors over a frame or two: those frames come at once.
+        const bool errors_moved = errors_rect != errors_rect_;
+        errors_settling_ = errors_moved;
         if (print_layout_ && (new_screen || drawn.drawn != pointers_.layout() || drawn.notice != notice_ ||
-                              drawn.no_way_back != no_way_back_note_ || drawn.material != material_)) {
-            report_layout(drawn);
+                              drawn.no_way_back != no_way_back_note_ || drawn.material != material_ || errors_moved)) {
+            report_layout(drawn, errors_rect);
         }
+        errors_rect_ = errors_rect;
         notice_ = drawn.notice;
         no_way_back_note_ = drawn.no_way_back;
         material_ = std::move(drawn.material);
         pointers_.set_layout(std::move(drawn.drawn));
     }
 
-    void report_layout(const FrameOutput& drawn) {
+    void read_pixels(Pixels& pixels) const {
+        SDL_GetRendererOutputSize(system_.renderer(), &pixels.width, &pixels.height);
+        pixels.rgba.assign(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height) * 4, 0);
+        if (SDL_RenderReadPixels(system_.renderer(), nullptr, SDL_PIXELFORMAT_RGBA32, pixels.rgba.data(),
+                                 pixels.width * 4) != 0) {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "cannot read the window's pixels: %s", SDL_GetError());
+        }
+    }
+
+    void report_layout(const FrameOutput& drawn, const Rect& errors) {
         const auto line = [&](std::string_view name, const Rect& rect) {
             err_ << "layout " << view_.screen << ' ' << name << ' ' << std::lround(rect.x) << ' '
                  << std::lround(rect.y) << ' ' << std::lround(rect.width) << ' ' << std::lround(rect.height) << '\n';
@@ -636,6 +714,7 @@ private:
         // "layout SCREEN text:3 X Y W H".
         for (const MaterialRect& item : drawn.material)
             line(std::string(item.kind) + ':' + std::to_string(item.item), item.rect);
+        if (!errors.empty()) line("[errors]", errors);
         err_.flush();
     }
 
@@ -651,6 +730,8 @@ private:
     /// The content file as loaded (its pictures' sizes, the folder that their paths start
     /// from); nullptr for the built-in content, which has no pictures.
     const content::LoadedContent* loaded_;
+    /// --watch: the content file's saves; nullptr without it.
+    LivePreview* preview_;
     SdlPlatform platform_;
     host::Runtime host_;
     AppSink sink_;
@@ -658,7 +739,8 @@ private:
     PointerTracker pointers_;
     KeyboardFocus keys_;
     view::PressGuard guard_;
-    Places places_;
+    /// Where the user was on each screen, for this run and the runs that reloads start.
+    Places& places_;
     bool print_layout_;
     std::ostream& err_;
 
@@ -679,6 +761,11 @@ private:
     bool any_held_ = false;
     bool running_ = true;
     bool foreground_ = true;
+    bool reload_wanted_ = false;
+    std::optional<content::LoadedContent> reloaded_;
+    Rect errors_rect_;
+    bool errors_settling_ = false;
+    Pixels* capture_ = nullptr;
 };
 
 // [SECTION] Entry
@@ -688,6 +775,138 @@ private:
 int output_failed(int error, std::ostream& err) {
     if (error != EPIPE) err << program << ": cannot write the output: " << std::strerror(error) << '\n';
     return exit_status(Outcome::NotWritten);
+}
+
+// [SECTION] Shots
+
+bool save_png(const Pixels& pixels, const std::filesystem::path& file, std::ostream& err) {
+    std::vector<std::uint8_t> rgba = pixels.rgba;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), pixels.width, pixels.height, 32,
+                                                              pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
+    const bool saved = surface != nullptr && IMG_SavePNG(surface, file.string().c_str()) == 0;
+    if (!saved) err << program << ": cannot write " << content::in_quotes(file.string()) << ": " << SDL_GetError() << '\n';
+    SDL_FreeSurface(surface);
+    return saved;
+}
+
+/// A PNG as RGBA pixels; nullopt with the reason in `why` when it cannot be read.
+std::optional<Pixels> load_png(const std::filesystem::path& file, std::string& why) {
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    if (loaded == nullptr) {
+        why = SDL_GetError();
+        return std::nullopt;
+    }
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr) {
+        why = SDL_GetError();
+        return std::nullopt;
+    }
+    Pixels pixels{rgba->w, rgba->h, {}};
+    pixels.rgba.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
+    for (int row = 0; row < rgba->h; ++row) {
+        const auto* from = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(row) * rgba->pitch;
+        std::copy(from, from + static_cast<std::ptrdiff_t>(rgba->w) * 4,
+                  pixels.rgba.begin() + static_cast<std::ptrdiff_t>(row) * rgba->w * 4);
+    }
+    SDL_FreeSurface(rgba);
+    return pixels;
+}
+
+/// The names of the PNG files directly in a folder.
+std::vector<std::string> png_files(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && entry.path().extension() == ".png") names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// --shots DIR [--compare GOLDEN]: every screen that the content reaches, drawn into DIR, the
+/// contact sheet beside them, and what differs from GOLDEN.
+int take_shots(WindowSystem& system, ScreenPainter& painter, const content::Content& content,
+               const content::LoadedContent* loaded, const Options& options, std::ostream& out, std::ostream& err) {
+    namespace fs = std::filesystem;
+    const fs::path folder(options.shots);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder)) {
+        err << program << ": --shots: cannot make the folder " << content::in_quotes(options.shots)
+            << (error ? ": " + error.message() : std::string(": something else is there")) << '\n';
+        return exit_status(Outcome::NotWritten);
+    }
+    const std::vector<Shot> shots = plan_shots(content);
+    Places places;
+    std::map<std::string, Pixels> drawn;
+    for (const Shot& shot : shots) {
+        Pixels pixels;
+        {
+            WindowApp app(system, painter, content, loaded, options, out, err, places);
+            app.shoot(shot.screen, pixels);
+        }
+        if (!save_png(pixels, folder / shot.file, err)) return exit_status(Outcome::NotWritten);
+        if (!options.compare.empty()) drawn.emplace(shot.file, std::move(pixels));
+    }
+    {
+        std::ofstream index(folder / "index.html", std::ios::binary);
+        write_index(index, options.content_file.empty() ? "the built-in content" : options.content_file, shots);
+        index.flush();
+        if (!index) {
+            err << program << ": cannot write " << content::in_quotes((folder / "index.html").string()) << '\n';
+            return exit_status(Outcome::NotWritten);
+        }
+    }
+    out << shots.size() << (shots.size() == 1 ? " screen" : " screens") << " drawn into " << options.shots
+        << " (index.html)\n";
+    if (options.compare.empty()) return exit_status(Outcome::Done);
+
+    const fs::path golden(options.compare);
+    std::size_t changed = 0;
+    std::size_t added = 0;
+    std::size_t gone = 0;
+    const fs::path diffs = folder / "diff";
+    for (const Shot& shot : shots) {
+        const fs::path kept = golden / shot.file;
+        if (!fs::exists(kept, error)) {
+            out << "added    " << shot.screen << '\n';
+            ++added;
+            continue;
+        }
+        std::string why;
+        const std::optional<Pixels> before = load_png(kept, why);
+        Difference difference;
+        if (before) difference = compare_shots(drawn.at(shot.file), *before);
+        if (before && !difference.differs) continue;
+        ++changed;
+        out << "changed  " << shot.screen;
+        if (!before) {
+            out << " (" << kept.string() << " cannot be read: " << why << ")\n";
+            continue;
+        }
+        if (!difference.same_size) {
+            out << " (" << drawn.at(shot.file).width << "x" << drawn.at(shot.file).height << " pixels, was "
+                << before->width << "x" << before->height << ")";
+        } else {
+            out << " (" << difference.pixels << " pixels differ)";
+        }
+        fs::create_directories(diffs, error);
+        if (difference.same_size && save_png(difference.picture, diffs / shot.file, err))
+            out << ": " << (diffs / shot.file).string();
+        out << '\n';
+    }
+    std::set<std::string> planned;
+    for (const Shot& shot : shots) planned.insert(shot.file);
+    for (const std::string& file : png_files(golden)) {
+        if (planned.count(file) > 0) continue;
+        out << "gone     " << file.substr(0, file.size() - 4) << '\n';
+        ++gone;
+    }
+    const std::size_t same = shots.size() - changed - added;
+    out << same << " the same, " << changed << " changed, " << added << " added, " << gone << " gone\n";
+    out.flush();
+    return exit_status(changed + added + gone > 0 ? Outcome::ShotsDiffer : Outcome::Done);
 }
 
 } // namespace
@@ -732,18 +951,54 @@ int run_window_app(std::span<const std::string_view> args, std::ostream& out, st
         return exit_status(Outcome::NotThere);
     }
 
+    if (!options.compare.empty() && !std::filesystem::is_directory(options.compare)) {
+        err << program << ": --compare: " << content::in_quotes(options.compare) << " is no folder of pictures\n";
+        return exit_status(Outcome::BadUsage);
+    }
+
     WindowSystem system;
     if (!system.init_video(err)) return exit_status(Outcome::NoWindow);
-    const float scale = options.scale ? *options.scale : WindowSystem::display_scale();
-    if (!system.open_window(scale, err)) return exit_status(Outcome::NoWindow);
+    const bool shots = !options.shots.empty();
+    // Shots are drawn at scale 1 unless asked otherwise, whatever the display: the same on
+    // every machine.
+    const float scale = options.scale ? *options.scale : shots ? 1.0F : WindowSystem::display_scale();
+    if (!system.open_window(scale, err, !shots)) return exit_status(Outcome::NoWindow);
     system.start_imgui();
     ScreenPainter painter(scale, system.renderer());
     if (!painter.font_problem().empty())
         err << program << ": " << painter.font_problem() << "; the window draws what it can without them\n";
-    WindowApp app(system, painter, content, from_file ? &*from_file : nullptr, options, out, err);
-    const int status = app.run(start);
-    if (options.trace && app.trace_error() != 0) return output_failed(out_error != 0 ? out_error : app.trace_error(), err);
-    return status;
+    if (shots) return take_shots(system, painter, content, from_file ? &*from_file : nullptr, options, out, err);
+
+    std::unique_ptr<LivePreview> preview;
+    if (options.watch) {
+        preview = std::make_unique<LivePreview>(options.content_file);
+        if (!preview->problem().empty()) err << program << ": --watch: " << preview->problem() << '\n';
+        preview->follow(*from_file, err);
+    }
+    Places places;
+    std::string screen = start;
+    for (;;) {
+        // A save that checks ends a run; the next one starts on the screen that was open, on the
+        // new content, as a fresh run does (objects kept across screens are gone).
+        std::optional<content::LoadedContent> next;
+        std::string open;
+        {
+            const content::Content& running = from_file ? *from_file->content : content::default_content();
+            WindowApp app(system, painter, running, from_file ? &*from_file : nullptr, options, out, err, places,
+                          preview.get());
+            const int status = app.run(screen);
+            if (options.trace && app.trace_error() != 0)
+                return output_failed(out_error != 0 ? out_error : app.trace_error(), err);
+            next = app.take_reloaded();
+            if (!next) return status;
+            open = app.shown_screen();
+        }
+        from_file = std::move(next);
+        screen = content::nearest_screen(*from_file->content, open);
+        preview->follow(*from_file, err);
+        err << program << ": reloaded " << options.content_file << " on " << screen << '\n';
+        err.flush();
+    }
 }
 
 } // namespace app::window

@@ -21,7 +21,7 @@ TEST(ExitStatus, EachOutcomeHasItsPublishedStatus) {
         int status;
     } rows[] = {
         {Outcome::Done, 0},          {Outcome::NotThere, 1},    {Outcome::ExpectFailed, 1},
-        {Outcome::NotReached, 1},    {Outcome::TracesDiffer, 1},
+        {Outcome::NotReached, 1},    {Outcome::TracesDiffer, 1},  {Outcome::ShotsDiffer, 1},
         {Outcome::ContentErrors, 1}, {Outcome::NoWindow, 1},    {Outcome::NotWritten, 1},
         {Outcome::BadUsage, 2},      {Outcome::BadContent, 2},  {Outcome::BadScript, 2},
         {Outcome::BadTrace, 2},
@@ -45,7 +45,7 @@ TEST(ExitStatus, HelpGivesALineAStatusWithOnlyTheOutcomesGiven) {
               "  2    when the command line is wrong\n"
               "  130  when Ctrl-C stops it\n");
     const std::vector<Outcome> all{Outcome::Done,       Outcome::NotThere,    Outcome::ExpectFailed,
-                                   Outcome::NotReached, Outcome::TracesDiffer,
+                                   Outcome::NotReached, Outcome::TracesDiffer, Outcome::ShotsDiffer,
                                    Outcome::ContentErrors, Outcome::NoWindow, Outcome::NotWritten,
                                    Outcome::BadUsage,   Outcome::BadContent,  Outcome::BadScript,
                                    Outcome::BadTrace,   Outcome::OutOfMemory, Outcome::Interrupted};

@@ -9,6 +9,7 @@
 // [SECTION] Input       Pointer Events, keys, the back key, a hidden page
 // [SECTION] Events      links, the quit, the log
 // [SECTION] History     the phone's back gesture through one history entry of the page's own
+// [SECTION] Preview     scripts/serve --watch: the content loaded again on the same screen
 
 import createScreens from './screens.js';
 
@@ -107,18 +108,18 @@ async function decodedSize(bytes) {
 /// Fetches the pictures that the content names, relative to its address, decodes them and
 /// hands them to the bridge, so that the content's check refuses what `screens check` refuses.
 /// The bridge names only paths inside the content's folder, so each stays on this site.
-async function fetchPictures(module, bytes, url) {
+async function fetchPictures(module, bytes, url, bridge = app) {
   const paths = module.App.picturePaths(bytes);
   await Promise.all(paths.map(async (path) => {
     const address = new URL(path, url);
     contentFiles.push(address.href);
     const { bytes: picture, failure } = await fetchBytes(address);
     if (!picture) {
-      app.pictureMissing(path, `cannot be read: ${failure}`);
+      bridge.pictureMissing(path, `cannot be read: ${failure}`);
       return;
     }
     const { width, height } = await decodedSize(picture);
-    app.givePicture(path, picture, width, height);
+    bridge.givePicture(path, picture, width, height);
   }));
 }
 
@@ -160,6 +161,7 @@ async function main() {
   armHistory();
   afterFrame();
   performance.mark('screens:drawn');
+  if (given !== null) previewWatch(module, given);
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker.register('./sw.js').catch((error) => console.warn('no offline start:', error.message));
     // The content and its pictures, kept for the next start without a network.
@@ -660,3 +662,87 @@ main().catch((error) => {
   console.error(error);
   showMessage('The app cannot start', [String(error?.message ?? error)]);
 });
+
+// [SECTION] Preview
+
+/// Listens for changes of the content when the server offers it (scripts/serve --watch marks
+/// the page), and loads the content again on each.
+function previewWatch(module, given) {
+  const offered = document.querySelector('meta[name="screens-watch"]')?.content;
+  if (!offered || typeof EventSource === 'undefined') return;
+  let loading = null;
+  let again = false;
+  const events = new EventSource(offered);
+  events.addEventListener('change', async () => {
+    // A save while one loads is loaded after it, once.
+    if (loading) {
+      again = true;
+      return;
+    }
+    do {
+      again = false;
+      loading = previewReload(module, given);
+      await loading;
+      loading = null;
+    } while (again);
+  });
+}
+
+/// The content fetched, checked and loaded again. One that checks starts a new run on the
+/// screen that was open (or the nearest above it that it still has) at the same scroll; one
+/// that does not leaves the last good one running, with its errors over it.
+async function previewReload(module, given) {
+  const { bytes, url, errors } = await fetchContent(given);
+  if (bytes) await fetchPictures(module, bytes, url);
+  const found = errors ?? app.load(bytes, given);
+  if (found.length > 0) {
+    previewErrors(found);
+    return;
+  }
+  previewErrors([]);
+  if (url) contentAddress = url;
+  const open = shown.screen ?? app.startScreen();
+  const scroll = window.scrollY;
+  releaseAll();
+  ended = false;
+  shown = { screen: null, version: -1 };
+  hideMessage();
+  if (!app.start(app.nearestScreen(open))) return;
+  afterFrame();
+  window.scrollTo(0, scroll);
+  statusLine.textContent = `The content was loaded again on ${app.screen()}.`;
+}
+
+/// The errors of the last save at the bottom of the page, the first few and how many more;
+/// none: the overlay goes.
+function previewErrors(lines) {
+  const shownErrors = 5;
+  let overlay = $('preview-errors');
+  if (lines.length === 0) {
+    overlay?.remove();
+    return;
+  }
+  if (!overlay) {
+    overlay = document.createElement('section');
+    overlay.id = 'preview-errors';
+    overlay.setAttribute('role', 'alert');
+    overlay.style.cssText = 'position:fixed;left:8px;right:8px;bottom:8px;max-height:60vh;overflow:auto;' +
+      'padding:12px;background:#5c1414f2;color:#fff;border:1px solid #ff8a80;border-radius:8px;' +
+      'font:14px/1.4 sans-serif;white-space:pre-wrap;overflow-wrap:anywhere;z-index:10';
+    document.body.append(overlay);
+  }
+  const heading = document.createElement('strong');
+  heading.textContent = 'The saved content does not check; the last good content runs:';
+  const list = document.createElement('ul');
+  for (const line of lines.slice(0, shownErrors)) {
+    const item = document.createElement('li');
+    item.textContent = line;
+    list.append(item);
+  }
+  if (lines.length > shownErrors) {
+    const more = document.createElement('li');
+    more.textContent = `${lines.length - shownErrors} more`;
+    list.append(more);
+  }
+  overlay.replaceChildren(heading, list);
+}
