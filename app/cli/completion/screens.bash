@@ -89,9 +89,8 @@ _screens_app() {
     case $prev in
     --start) COMPREPLY=($(compgen -W "$(_screens_names "$program")" -- "$cur")); return ;;
     --content) _screens_files "$cur"; return ;;
-    --compare) _screens_files "$cur" '*'; return ;;
-    # A format only after '=': --cover is a flag, and the word after it is the next argument.
-    --cover) if [[ ${COMP_WORDS[COMP_CWORD-1]} == = ]]; then COMPREPLY=($(compgen -W "table json trace" -- "$cur")); return; fi ;;
+    # The shots' folder and the folder of pictures to compare them with.
+    --shots | --compare) COMPREPLY=($(compgen -d -- "$cur")); return ;;
     --max-errors) return ;;
     esac
     [[ $cur == -* ]] && COMPREPLY=($(compgen -W "$(_screens_options "$program")" -- "$cur"))
