@@ -269,7 +269,7 @@ private:
         return run_to(state);
     }
 
-    /// The live control that the spec made, kept or not. The controls are indexed once a
+    /// The live control that the object of the content made, kept or not. The controls are indexed once a
     /// build, so that walking a screen of many controls costs what its gestures do.
     [[nodiscard]] std::optional<content::Control> find(const content::ObjectSpec* spec, bool kept) {
         if (indexed_build_ != builds_) {

@@ -39,22 +39,9 @@ fail() {
   exit 1
 }
 
-if ! command -v Xvfb >/dev/null; then
-  echo "preview_e2e: SKIPPED: Xvfb is not installed" >&2
-  exit "$skipped"
-fi
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [[ ! -s "$work/display" ]]; then
-  echo "preview_e2e: SKIPPED: Xvfb could not start" >&2
-  exit "$skipped"
-fi
-export DISPLAY=":$(head -n 1 "$work/display")"
+# shellcheck source=tests/e2e/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+start_xvfb preview_e2e
 mkdir -p "$artefacts"
 
 wait_for() {

@@ -56,23 +56,9 @@ fail() {
 }
 
 # [SECTION] The X server: Xvfb picks a free display itself and writes its number to fd 3.
-if ! command -v Xvfb >/dev/null; then
-  echo "window_e2e: SKIPPED: Xvfb is not installed, so there is no X server to run the window on" >&2
-  exit "$skipped"
-fi
-Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s "$work/display" ]] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-if [[ ! -s "$work/display" ]]; then
-  echo "window_e2e: SKIPPED: Xvfb could not start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')" >&2
-  exit "$skipped"
-fi
-export DISPLAY=":$(head -n 1 "$work/display")"
-echo "window_e2e: Xvfb on $DISPLAY"
+# shellcheck source=tests/e2e/xvfb.sh
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+start_xvfb window_e2e
 
 mkdir -p "$artefacts"
 rm -f "$artefacts"/*.png

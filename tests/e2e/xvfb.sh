@@ -1,0 +1,24 @@
+# Sourced by the window's end-to-end tests: start_xvfb NAME starts a virtual X server on a
+# display that Xvfb picks itself (it writes the number to fd 3), sets xvfb_pid and DISPLAY,
+# and exits with $skipped (77, which CTest counts as skipped) when there is none to start.
+# It needs $work (a scratch folder) and $skipped from the test.
+start_xvfb() {
+  local name=$1
+  if ! command -v Xvfb >/dev/null; then
+    echo "$name: SKIPPED: Xvfb is not installed, so there is no X server to run the window on" >&2
+    exit "$skipped"
+  fi
+  Xvfb -displayfd 3 -screen 0 1024x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s "$work/display" ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ ! -s "$work/display" ]]; then
+    echo "$name: SKIPPED: Xvfb could not start: $(tail -n 3 "$work/xvfb.log" | tr '\n' ' ')" >&2
+    exit "$skipped"
+  fi
+  export DISPLAY=":$(head -n 1 "$work/display")"
+  echo "$name: Xvfb on $DISPLAY"
+}
