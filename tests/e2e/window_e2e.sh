@@ -127,12 +127,6 @@ cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$app_pid/stat"; }
 
 # [SECTION] The run
 
-# Under AddressSanitizer, leaks are not checked here: D-Bus and Mesa's GL driver, which SDL
-# loads, keep memory to the end of the process by design, and Mesa's is reported after its
-# module is unloaded, with no name to suppress it by. The unit suites check our own code for
-# leaks under the same sanitizer; memory errors are still caught here.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
 "$app" --trace --layout --scale 1 >"$work/trace" 2>"$work/stderr" &
 app_pid=$!
 

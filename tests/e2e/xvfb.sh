@@ -1,6 +1,7 @@
 # Sourced by the window's end-to-end tests: start_xvfb NAME starts a virtual X server on a
 # display that Xvfb picks itself (it writes the number to fd 3), sets xvfb_pid and DISPLAY,
-# and exits with $skipped (77, which CTest counts as skipped) when there is none to start.
+# and exits with $skipped (77, which CTest counts as skipped) when there is none to start;
+# leaks are not checked in the window that runs on it (below).
 # It needs $work (a scratch folder) and $skipped from the test.
 start_xvfb() {
   local name=$1
@@ -21,4 +22,9 @@ start_xvfb() {
   fi
   export DISPLAY=":$(head -n 1 "$work/display")"
   echo "$name: Xvfb on $DISPLAY"
+  # Under AddressSanitizer, leaks are not checked in a real window: D-Bus and Mesa's GL driver,
+  # which SDL loads, keep memory to the end of the process by design, and Mesa's is reported
+  # after its module is unloaded, with no name to suppress it by. The unit suites check our own
+  # code for leaks under the same sanitizer; memory errors are still caught here.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 }
