@@ -1,6 +1,7 @@
 # Writes the site: the page's files, the module and its loader, the example content, and the
 # service worker, whose cache is named after a hash of every other file, so that a new build
-# replaces it and an installed app has the example offline.
+# replaces it and an installed app has the example offline. Beside each file that compresses,
+# FILE.gz, for a server to send in its place (app/web/serve.py does, as a real host would).
 # Run as: cmake -DSOURCE=app/web/site -DSITE=OUT -DMODULE=path/screens.js -DICONS=DIR
 #         -DICON_SIZES="180;192;512" -DICON_SVG=assets/screens.svg -DEXAMPLES=examples -P make_site.cmake
 file(REMOVE_RECURSE ${SITE})
@@ -40,3 +41,16 @@ string(SUBSTRING ${build_hash} 0 16 SCREENS_BUILD_ID)
 string(APPEND listed "  './',\n")
 set(SCREENS_SITE_FILES "${listed}")
 configure_file(${SOURCE}/sw.js.in ${SITE}/sw.js @ONLY)
+
+# The compressed copies: made last, so that neither the worker's list nor its hash names them.
+list(APPEND site_files sw.js)
+foreach(file IN LISTS site_files)
+  if(file MATCHES "\\.(html|js|css|wasm|json|webmanifest|svg)$")
+    file(ARCHIVE_CREATE OUTPUT ${SITE}/${file}.gz PATHS ${SITE}/${file} FORMAT raw COMPRESSION GZip COMPRESSION_LEVEL 9)
+    file(SIZE ${SITE}/${file} size)
+    file(SIZE ${SITE}/${file}.gz compressed)
+    if(compressed GREATER_EQUAL size)
+      file(REMOVE ${SITE}/${file}.gz)
+    endif()
+  endif()
+endforeach()
