@@ -211,6 +211,36 @@ describe('the web app as a phone app', () => {
     await done(page);
   });
 
+  test('the page as built shows the first screen before the module comes, takes no press on it, and is what the module draws', async () => {
+    context = await browser.newContext({ ...phone, serviceWorkers: 'block' });
+    const page = await context.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route('**/screens.wasm', async (route) => { await held; await route.continue(); });
+    await page.goto(site.url);
+    await page.locator('button.control').first().waitFor();
+    const markup = () => page.evaluate(() => ({ title: document.querySelector('#title').innerHTML, items: document.querySelector('#controls').innerHTML }));
+    const built = await markup();
+    assert.equal(built.title, 'main_<wbr>menu');
+    assert.equal(await page.locator('#loading').isVisible(), false, 'the screen is there: no "Loading…"');
+    await page.screenshot({ path: screenshotPath('first-screen-before-the-module.png') });
+    await page.touchscreen.tap(...Object.values(await centreOf(page, 'ltr_00')));
+    await page.keyboard.press('Escape');
+    await sleep(300);
+    release();
+    await page.waitForFunction(() => performance.getEntriesByName('screens:drawn').length > 0);
+    await sleep(300);
+    assert.equal(await heading(page), 'main_menu', 'a press before the module came did nothing');
+    assert.deepEqual(await markup(), built, 'the module draws what the page had');
+    await done(page);
+    // Another start screen: not the built one, even for a moment once the page's script runs.
+    const other = await phonePage('?start=ltr_00');
+    assert.equal(await heading(other), 'ltr_00');
+    await done(other);
+  });
+
   test('a link control is a link that says it leaves the app; every list has a name', async () => {
     const page = await phonePage('?start=credits');
     const links = page.getByRole('link', { name: /tap to open in the browser$/ });

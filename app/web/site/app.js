@@ -126,6 +126,13 @@ async function fetchPictures(module, bytes, url, bridge = app) {
 
 async function main() {
   const params = new URLSearchParams(location.search);
+  // The page as built shows the built-in content's start screen until the module has come (and
+  // takes no press on it till then); another content or start screen is not that one.
+  if (params.has('content') || params.has('start')) {
+    title.replaceChildren();
+    itemList.replaceChildren();
+    $('loading').hidden = false;
+  }
   // Marks for the start-up figures (docs/performance.md), also seen in the browser's tools.
   performance.mark('screens:script');
   const module = await createScreens();
@@ -430,9 +437,9 @@ function drawHold(entry, held, fraction) {
 /// Takes the view when it changed (a new screen, or objects that came or went), and the hold
 /// progress every frame.
 function draw() {
-  $('loading').hidden = true;
   const version = app.viewVersion();
   if (version !== shown.version) {
+    $('loading').hidden = true;
     const view = app.view();
     const newScreen = view.screen !== shown.screen;
     // Read before the new items replace the old ones, which clamps the scroll to their length.
@@ -536,9 +543,19 @@ function releaseAll() {
   keys.clear();
 }
 
+/// Whether the app takes input: not before the module has come (the page as built shows the
+/// first screen already), nor after a message took the screen's place.
+function ready() {
+  return app !== null && app.started() && !ended;
+}
+
 function onPointerDown(event) {
   const id = controlOf(event.target);
   if (id === null || (event.pointerType === 'mouse' && event.button !== 0)) return;
+  if (!ready()) {
+    event.preventDefault();
+    return;
+  }
   // A press just after the screen changed was meant for the screen before (the second tap
   // of a double tap): the bridge's guard says.
   if (!app.mayPress(event.timeStamp)) {
@@ -579,6 +596,7 @@ function onPointerCancel(event) {
 const activationKeys = new Set(['Enter', 'NumpadEnter', 'Space']);
 
 function onKeyDown(event) {
+  if (!ready()) return;
   if (event.key === 'Escape' || event.key === 'GoBack' || event.key === 'BrowserBack') {
     event.preventDefault();
     if (!event.repeat) backKey();
@@ -605,11 +623,12 @@ function onKeyUp(event) {
 /// A click with no pointer or key behind it (a screen reader's activation) is a tap.
 function onClick(event) {
   const id = controlOf(event.target);
-  if (id === null || event.detail !== 0) return;
+  if (id === null || event.detail !== 0 || !ready()) return;
   if (app.tap(id)) wake(event.timeStamp);
 }
 
 function backKey() {
+  if (!ready()) return;
   app.back();
   wentBack = true;
   wake();
