@@ -84,13 +84,14 @@ export async function launch() {
 /// A phone: 390 x 844 CSS px at 3 dots per px, touch, a mobile viewport.
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-/// Opens the app and waits for its first screen.
+/// Opens the app and waits for its first screen, drawn by the module (the page as built shows
+/// it before, but takes no press on it), or for its message.
 export async function openApp(context, url) {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.goto(url);
-  await page.waitForFunction(() => document.querySelector('#title')?.textContent !== '' ||
+  await page.waitForFunction(() => performance.getEntriesByName('screens:drawn').length > 0 ||
     !document.querySelector('#message').hidden);
   return page;
 }
@@ -120,7 +121,9 @@ export const guardMs = 350;
 /// Waits for the screen, then as long as a person takes to see it: a press within the page's
 /// guard time after a screen change is ignored (a double tap's second tap).
 export async function waitForScreen(page, name, { look = true } = {}) {
-  await page.waitForFunction((n) => document.querySelector('#title').textContent === n, name, { timeout: 5000 });
+  // The module's screen, not the page as built (which shows main_menu before the module comes).
+  await page.waitForFunction((n) => document.querySelector('#title').textContent === n &&
+    performance.getEntriesByName('screens:drawn').length > 0, name, { timeout: 5000 });
   if (look) await sleep(guardMs + 50);
 }
 

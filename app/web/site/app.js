@@ -11,8 +11,6 @@
 // [SECTION] History     the phone's back gesture through one history entry of the page's own
 // [SECTION] Preview     scripts/serve --watch: the content loaded again on the same screen
 
-import createScreens from './screens.js';
-
 const $ = (id) => document.getElementById(id);
 const title = $('title');
 const backButton = $('back');
@@ -131,10 +129,19 @@ async function main() {
   if (params.has('content') || params.has('start')) {
     title.replaceChildren();
     itemList.replaceChildren();
+    builtShown = false;
     $('loading').hidden = false;
   }
   // Marks for the start-up figures (docs/performance.md), also seen in the browser's tools.
   performance.mark('screens:script');
+  // The module is asked for once the page as built has painted: on a slow network its download
+  // would otherwise share the line with the page's style, which the first paint waits for.
+  // (A page opened in the background paints no frame: the timer starts it there.)
+  await new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve));
+    setTimeout(resolve, 250);
+  });
+  const { default: createScreens } = await import('./screens.js');
   const module = await createScreens();
   performance.mark('screens:module');
   app = new module.App();
@@ -353,9 +360,10 @@ function drawItems(view) {
   holdButtons.length = 0;
   drawnHolds.clear();
   keptList.replaceChildren();
-  itemList.replaceChildren();
+  // Drawn aside first: the page as built may show this very screen already.
+  const items = document.createElement('div');
   // The groups open at the item, outermost first: where an item of each depth goes.
-  const groups = [{ box: itemList, heading: null }];
+  const groups = [{ box: items, heading: null }];
   let list = null; // the list of buttons that the last item went into, if it was a button
   const addButton = (into, control) => {
     const entry = makeButton(control);
@@ -399,9 +407,29 @@ function drawItems(view) {
       groups.push({ box: section, heading: heading.id });
     }
   }
+  if (!adoptBuilt(items)) itemList.replaceChildren(...items.childNodes);
   keptList.hidden = keptList.childElementCount === 0;
   $('kept-caption').hidden = keptList.hidden;
   nothing.hidden = view.items.length > 0;
+}
+
+/// The first screen, when the page as built shows it already (make_site.cmake): its buttons
+/// stay, so that nothing is painted twice, and the page takes them for the ones drawn aside.
+let builtShown = itemList.childElementCount > 0;
+
+function adoptBuilt(items) {
+  if (!builtShown) return false;
+  builtShown = false;
+  if (items.childElementCount === 0 || items.innerHTML !== itemList.innerHTML) return false;
+  const shownButton = (id) => itemList.querySelector(`button[data-id="${id}"]`);
+  // The page as built has no kept controls: the first screen's buttons are all in the items.
+  for (const id of buttons.keys()) buttons.set(id, shownButton(id));
+  for (const entry of holdButtons) {
+    entry.button = shownButton(entry.id);
+    entry.fill = entry.button.querySelector('.fill');
+    entry.progress = entry.button.parentElement.querySelector('[role="progressbar"]');
+  }
+  return true;
 }
 
 /// Each frame: the fill of the buttons whose hold is under way or just ended, from the
@@ -451,7 +479,7 @@ function draw() {
     setName($('back-to'), back.does === 'returns' ? back.title : '');
     backButton.setAttribute('aria-label', back.does === 'returns' ? `Back to ${back.title}` : 'Back');
     if (newScreen) {
-      setName(title, view.title);
+      if (title.textContent !== view.title) setName(title, view.title);
       document.title = `${view.title} · screens`;
       if (shown.screen !== null) {
         // Back comes to a screen as it was left: at its scroll. Any other way opens it at the top.
