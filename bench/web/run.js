@@ -79,12 +79,12 @@ try {
   const p90 = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length * 0.9)];
   console.log(`## From navigation start to the first screen (median of ${loads} first visits)\n`);
   console.log('| part | from | to | ms |\n|---|---|---|---:|');
-  console.log(`| download | navigation start | the page, its style, script, loader and module received | ${m.download.toFixed(1)} |`);
+  console.log(`| download | navigation start | the page, its style, script, loader and module received (the module asked for after the first paint) | ${m.download.toFixed(1)} |`);
   console.log(`| compile | all received (and app.js running) | createScreens() resolved | ${m.module.toFixed(1)} |`);
   console.log(`| content | createScreens() resolved | app.start() returned: the content made, its first screen built | ${m.started.toFixed(1)} |`);
-  console.log(`| first frame | app.start() returned | the first screen's buttons in the page | ${m.drawn.toFixed(1)} |`);
-  console.log(`| **navigation start to first screen** | | | **${m.total.toFixed(1)}** (90th percentile ${p90(parts.total).toFixed(1)}) |`);
-  console.log(`| (first contentful paint) | navigation start | | ${m.paint.toFixed(1)} |\n`);
+  console.log(`| first frame | app.start() returned | the module's first screen in the page, taking presses | ${m.drawn.toFixed(1)} |`);
+  console.log(`| **navigation start to the app taking presses** | | | **${m.total.toFixed(1)}** (90th percentile ${p90(parts.total).toFixed(1)}) |`);
+  console.log(`| **the first screen in sight** (first contentful paint: the page as built) | navigation start | | **${m.paint.toFixed(1)}** |\n`);
 
   // [3] Frames: the loops of bench/web/frames.cpp, through the module in the page.
   const context = await browser.newContext(phone);
@@ -193,8 +193,11 @@ try {
   const frameMs = (await holdPage.evaluate(() => window.frameMs)).sort((a, b) => a - b);
   const quantile = (q) => frameMs[Math.min(frameMs.length - 1, Math.floor(frameMs.length * q))];
   console.log(`\n## The page's main thread in a frame of a hold on ltr_00 (${frameMs.length} frames of 20 holds)\n`);
-  console.log('| median | 90th percentile | 99th percentile | largest |\n|---:|---:|---:|---:|');
-  console.log(`| ${quantile(0.5).toFixed(3)} ms | ${quantile(0.9).toFixed(3)} ms | ${quantile(0.99).toFixed(3)} ms | ${frameMs.at(-1).toFixed(3)} ms |\n`);
+  // The page's clock is coarsened to 0.1 ms (with jitter) in a page that is not cross-origin
+  // isolated: the mean of many frames is the finer figure.
+  const mean = frameMs.reduce((sum, ms) => sum + ms, 0) / frameMs.length;
+  console.log('| mean | median | 90th percentile | 99th percentile | largest |\n|---:|---:|---:|---:|---:|');
+  console.log(`| ${mean.toFixed(3)} ms | ${quantile(0.5).toFixed(1)} ms | ${quantile(0.9).toFixed(1)} ms | ${quantile(0.99).toFixed(1)} ms | ${frameMs.at(-1).toFixed(1)} ms |\n`);
   await holdContext.close();
 
   // [5] Idle: what runs in 5 s with nothing held, after a screen change.
