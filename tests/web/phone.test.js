@@ -4,6 +4,8 @@
 // that fails. Screenshots of each state, light and dark, go to build/tests/web/screenshots.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import {
   Finger, Site, centreOf, heading, launch, openApp, phone, screenshotPath, sleep, waitForScreen,
 } from './harness.js';
@@ -239,6 +241,47 @@ describe('the web app as a phone app', () => {
     const other = await phonePage('?start=ltr_00');
     assert.equal(await heading(other), 'ltr_00');
     await done(other);
+  });
+
+  test('a screen comes in with a short transition, and with none where motion is to be reduced', async () => {
+    for (const reducedMotion of ['no-preference', 'reduce']) {
+      const page = await phonePage('', { reducedMotion });
+      await page.touchscreen.tap(...Object.values(await centreOf(page, 'ltr_00')));
+      await page.waitForFunction(() => document.querySelector('#title').textContent === 'ltr_00');
+      const moving = await page.evaluate(() => document.getAnimations().map((animation) => animation.effect.getTiming().duration));
+      if (reducedMotion === 'reduce') assert.deepEqual(moving, [], 'no motion');
+      else assert.ok(moving.length > 0 && moving.every((ms) => ms <= 150), `a short one: ${moving}`);
+      await done(page);
+    }
+  });
+
+  test('a new build that takes over a running page says an update is ready, and Reload uses it', async () => {
+    const updated = await new Site().start();
+    try {
+      context = await browser.newContext(phone);
+      const page = await openApp(context, updated.url);
+      await page.evaluate(async () => {
+        await navigator.serviceWorker.ready;
+        if (!navigator.serviceWorker.controller) {
+          await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
+        }
+      });
+      assert.equal(await page.locator('#message').isVisible(), false, 'the first worker of all: nothing to say');
+      // A new build: another cache name in the worker.
+      const worker = path.join(updated.dir, 'sw.js');
+      writeFileSync(worker, readFileSync(worker, 'utf8').replace(/screens-[0-9a-f]{16}/, 'screens-0123456789abcdef'));
+      await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
+      const reload = page.getByRole('button', { name: 'Reload' });
+      await reload.waitFor({ timeout: 10000 });
+      assert.equal(await page.locator('#message-title').textContent(), 'An update of the app is ready.');
+      await page.screenshot({ path: screenshotPath('update-ready.png') });
+      await Promise.all([page.waitForEvent('load'), reload.tap()]);
+      await waitForScreen(page, 'main_menu', { look: false });
+      assert.deepEqual(await page.evaluate(async () => caches.keys()), ['screens-0123456789abcdef']);
+      await done(page);
+    } finally {
+      await updated.close();
+    }
   });
 
   test('a link control is a link that says it leaves the app; every list has a name', async () => {
