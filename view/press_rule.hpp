@@ -10,13 +10,23 @@
 
 namespace view {
 
-/// A press that begins just after the screen changed was meant for the screen before: the
-/// second click of a double click, or a second tap that the eye has not caught up with. A
-/// phone's screen transition swallows it; the front ends ignore it. Times are milliseconds of
-/// the front end's one clock (SDL's event timestamps, the page's event times), which may wrap.
+/// A press that begins while a new screen appears was meant for the screen before: the second
+/// tap of a double tap, or a second click that the eye has not caught up with. A phone's screen
+/// transition swallows it; the front ends ignore it. The two taps of a double tap come up to
+/// `double_tap_ms` apart and the first one's screen is shown after the first tap, so a guard of
+/// that length after the screen is shown covers every second tap, however quick the first; a
+/// press that a person aims at the new screen comes later (it takes longer to see the screen
+/// and move to a control on it). Times are milliseconds of the front end's one clock (SDL's
+/// event timestamps, the page's event times), which may wrap.
 class PressGuard {
 public:
-    static constexpr std::uint32_t after_screen_change_ms = 100;
+    /// The longest time between the two taps of a double tap.
+    static constexpr std::uint32_t double_tap_ms = 350;
+    /// How long a front end takes to bring in a new screen (its transition): within the guard,
+    /// so that nothing pressed while it moves is taken. None where motion is to be reduced.
+    static constexpr std::uint32_t transition_ms = 150;
+    static constexpr std::uint32_t after_screen_change_ms = double_tap_ms;
+    static_assert(transition_ms <= after_screen_change_ms);
 
     /// A screen was shown at `now`. The first screen of a run follows none: a press on it is
     /// always taken.

@@ -55,6 +55,9 @@ double id_of(const val& value, const char* call) { return number_of(value, call,
 
 // [SECTION] Calls
 
+/// How long the page takes to bring in a new screen: within the press guard's time.
+double transition_ms() { return view::PressGuard::transition_ms; }
+
 val picture_paths(const val& content) { return lines_of(Bridge::picture_paths(bytes_of(content, "picturePaths", "the content"))); }
 
 /// A picture that the page fetched and the browser decoded to `width` x `height` pixels; 0 x 0
@@ -136,8 +139,9 @@ std::string_view back_does(view::BackKey::Does does) {
 }
 
 /// The view: {screen, title, back: {does, to, title}, items: [...], controls: [...]}. A control
-/// says what it is to the page (kind: hold, link or tap), where it leads, and in words what
-/// using it does; an item of kind 'control' names its control by its index in `controls`.
+/// says what it is to the page (kind: hold, link or tap), where it leads, in words what
+/// using it does, and whether a tap calls anything (taps); an item of kind 'control' names its
+/// control by its index in `controls`.
 val page_view(Bridge& bridge) {
     const PageView page = bridge.page_view();
     const view::ScreenView& screen = page.screen;
@@ -169,6 +173,7 @@ val page_view(Bridge& bridge) {
         entry.set("kind", text(control.hold ? "hold" : control.link() ? "link" : "tap"));
         entry.set("target", text(control.target()));
         entry.set("does", text(view::what_it_does(control)));
+        entry.set("taps", control.tap.kind != view::Effect::Kind::Nothing);
         entry.set("kept", control.kept);
         entry.set("text", text(control.text));
         entry.set("picture", control.picture ? picture_of(*control.picture) : val::null());
@@ -216,6 +221,7 @@ EMSCRIPTEN_BINDINGS(screens) {
     emscripten::class_<Bridge>("App")
         .constructor<>()
         .class_function("picturePaths", &web::picture_paths)
+        .class_function("transitionMs", &web::transition_ms)
         .function("givePicture", &web::give_picture)
         .function("pictureMissing", &web::picture_missing)
         .function("load", &web::load)

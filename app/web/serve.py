@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Serves the web app's site (build/web) over HTTP, for a browser on this machine or, with
 --host, on a phone in the same network; prints the address to open. With --watch FILE it also
-serves that content file and the pictures beside it, and tells the page when they change."""
+serves that content file and the pictures beside it, and tells the page when they change.
+Files are sent compressed where the build made a compressed copy (FILE.gz) and the browser
+takes gzip, as a real host sends them; only files inside the site's folder are served, whatever
+links the folder holds."""
 import argparse
 import functools
 import http.server
@@ -86,6 +89,16 @@ class ContentWatch:
             self.stamps = stamps
 
 
+def takes_gzip(accept_encoding):
+    """Whether an Accept-Encoding header takes gzip (and does not refuse it with q=0)."""
+    for part in accept_encoding.split(","):
+        coding, _, params = part.strip().partition(";")
+        if coding.strip().lower() in ("gzip", "*"):
+            q = params.strip().lower()
+            return not (q.startswith("q=") and float(q[2:] or 0) == 0) if q else True
+    return False
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, **TYPES}
     watch = None
@@ -97,9 +110,39 @@ class Handler(http.server.SimpleHTTPRequestHandler):
                 return os.path.join(self.watch.folder, ".refused")
             self.watch.read(local)
             return local
-        return super().translate_path(path)
+        # The standard library maps the path into the folder but follows symbolic links out of
+        # it: only a file whose real path is inside the site's real folder is served.
+        translated = super().translate_path(path)
+        root = os.path.realpath(self.directory)
+        if os.path.commonpath([root, os.path.realpath(translated)]) != root:
+            return ""  # no file: a 404
+        return translated
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path) and urllib.parse.urlsplit(self.path).path.endswith("/"):
+            path = os.path.join(path, "index.html")
+        gz = path + ".gz"
+        self.varies = os.path.isfile(path) and os.path.isfile(gz)
+        # A compressed copy older than its file is stale: the file was changed after the build.
+        if not (self.varies and takes_gzip(self.headers.get("Accept-Encoding", ""))
+                and os.stat(gz).st_mtime_ns >= os.stat(path).st_mtime_ns):
+            return super().send_head()
+        f = open(gz, "rb")
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(path))
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+            self.send_header("Last-Modified", self.date_time_string(int(os.stat(path).st_mtime)))
+            self.end_headers()
+            return f
+        except Exception:
+            f.close()
+            raise
 
     def do_GET(self):
+        self.varies = False
         path = urllib.parse.urlsplit(self.path).path
         if self.watch is not None and path == WATCH_PATH:
             self.send_events()
@@ -143,6 +186,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             pass
 
     def end_headers(self):
+        # Where there is a compressed copy the answer depends on Accept-Encoding: caches must know.
+        if getattr(self, "varies", False):
+            self.send_header("Vary", "Accept-Encoding")
         # Always asked again, so that a new build is seen; the service worker keeps the app
         # for offline starts.
         self.send_header("Cache-Control", "no-cache")

@@ -20,12 +20,15 @@ TEST(PressGuard, PressesJustAfterAScreenChangeAreNotTaken) {
         bool taken;
     };
     // A press stamped before the change was aimed at the screen before: not taken either.
-    const Row rows[] = {{4990, false}, {5000, false}, {5099, false}, {5100, true}, {9000, true}};
+    // The second tap of a double tap comes up to 350 ms after the first, and so at most that
+    // long after the screen that the first one opened: 120, 200 and 330 ms apart are not taken.
+    const Row rows[] = {{4990, false}, {5000, false}, {5120, false}, {5200, false}, {5330, false},
+                        {5349, false}, {5350, true}, {9000, true}};
     for (const Row& row : rows) EXPECT_EQ(guard.allows(row.at), row.taken) << row.at;
     // SDL's millisecond clock wraps after 49 days.
     guard.screen_shown(0xFFFFFFF0U);
     EXPECT_FALSE(guard.allows(0x10U));
-    EXPECT_TRUE(guard.allows(0x60U));
+    EXPECT_TRUE(guard.allows(0x150U));
     guard.restart();
     guard.screen_shown(0x60U);
     EXPECT_TRUE(guard.allows(0x60U));

@@ -130,12 +130,12 @@ TEST(WebBridge, PressesJustAfterAScreenChangeAreNotTaken) {
     EXPECT_TRUE(bridge.may_press(25.0)) << "the first screen follows none";
     bridge.screen_shown(1000.25);
     EXPECT_FALSE(bridge.may_press(999.0));
-    EXPECT_FALSE(bridge.may_press(1099.5));
-    EXPECT_TRUE(bridge.may_press(1100.5));
+    EXPECT_FALSE(bridge.may_press(1349.5));
+    EXPECT_TRUE(bridge.may_press(1350.5));
     // A new run starts unguarded.
     ASSERT_TRUE(bridge.start("main_menu"));
-    bridge.screen_shown(1200.0);
-    EXPECT_TRUE(bridge.may_press(1201.0));
+    bridge.screen_shown(1400.0);
+    EXPECT_TRUE(bridge.may_press(1401.0));
 }
 
 TEST(WebBridge, EventsAreTheTraceOfScreensPlayAndAreTakenOnce) {

@@ -40,7 +40,8 @@ export function chromiumPath() {
 export class Site {
   constructor(extra = {}, folders = {}) {
     this.dir = mkdtempSync(path.join(tmpdir(), 'screens-site-'));
-    cpSync(settings.site, this.dir, { recursive: true });
+    // Times kept: a compressed copy is served only while it is not older than its file.
+    cpSync(settings.site, this.dir, { recursive: true, preserveTimestamps: true });
     for (const [name, from] of Object.entries(folders)) cpSync(from, path.join(this.dir, name), { recursive: true });
     for (const [name, text] of Object.entries(extra)) writeFileSync(path.join(this.dir, name), text);
   }
@@ -83,13 +84,14 @@ export async function launch() {
 /// A phone: 390 x 844 CSS px at 3 dots per px, touch, a mobile viewport.
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-/// Opens the app and waits for its first screen.
+/// Opens the app and waits for its first screen, drawn by the module (the page as built shows
+/// it before, but takes no press on it), or for its message.
 export async function openApp(context, url) {
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.goto(url);
-  await page.waitForFunction(() => document.querySelector('#title')?.textContent !== '' ||
+  await page.waitForFunction(() => performance.getEntriesByName('screens:drawn').length > 0 ||
     !document.querySelector('#message').hidden);
   return page;
 }
@@ -112,11 +114,17 @@ export async function heading(page) {
   return page.locator('#title').textContent();
 }
 
+/// How long after a screen change the page takes no press (view/press_rule.hpp): the second
+/// tap of a double tap, up to this long after the first.
+export const guardMs = 350;
+
 /// Waits for the screen, then as long as a person takes to see it: a press within the page's
 /// guard time after a screen change is ignored (a double tap's second tap).
 export async function waitForScreen(page, name, { look = true } = {}) {
-  await page.waitForFunction((n) => document.querySelector('#title').textContent === n, name, { timeout: 5000 });
-  if (look) await sleep(150);
+  // The module's screen, not the page as built (which shows main_menu before the module comes).
+  await page.waitForFunction((n) => document.querySelector('#title').textContent === n &&
+    performance.getEntriesByName('screens:drawn').length > 0, name, { timeout: 5000 });
+  if (look) await sleep(guardMs + 50);
 }
 
 /// The centre of a control's button, by its label.

@@ -114,25 +114,28 @@ describe('the web app on a phone', () => {
     }
   });
 
-  test('the second tap of a double tap does not reach the screen that the first one opened', async () => {
-    const page = await phonePage();
-    let tabs = 0;
-    context.on('page', () => { tabs++; });
-    // credits, first on main_menu, opens a screen whose first control is an outside link.
-    const at = Object.values(await centreOf(page, 'credits'));
-    // The second tap 50 ms after the first: the frame after the first opens credits in between
-    // (or, on a slow machine, the second tap still lands on main_menu's credits).
-    await page.touchscreen.tap(...at);
-    await sleep(50);
-    await page.touchscreen.tap(...at);
-    await waitForScreen(page, 'credits', { look: false });
-    await sleep(300);
-    assert.equal(tabs, 0, 'no link opened');
-    await sleep(100);
-    await page.touchscreen.tap(...at); // a tap after the guard's time is a tap
-    await sleep(300);
-    assert.equal(tabs, 1, 'a later tap opens the link');
-    await done(page);
+  test('a double tap opens one screen and never a control of the next: taps 50 to 330 ms apart', async () => {
+    // credits, first on main_menu, opens a screen whose first control is an outside link, under
+    // the same finger: the second tap would open it.
+    for (const gap of [50, 120, 200, 330]) {
+      const page = await phonePage();
+      let tabs = 0;
+      context.on('page', () => { tabs++; });
+      const at = Object.values(await centreOf(page, 'credits'));
+      await page.touchscreen.tap(...at);
+      await sleep(gap);
+      await page.touchscreen.tap(...at);
+      await waitForScreen(page, 'credits', { look: false });
+      await sleep(500);
+      assert.equal(await heading(page), 'credits', `${gap} ms`);
+      assert.equal(tabs, 0, `${gap} ms: no link opened`);
+      if (gap === 330) {
+        await page.touchscreen.tap(...at); // a tap once the new screen is in sight is a tap
+        await sleep(300);
+        assert.equal(tabs, 1, 'a later tap opens the link');
+      }
+      await done(page);
+    }
   });
 
   test('a finger that scrolls a long screen scrolls it and opens nothing', async () => {

@@ -11,8 +11,6 @@
 // [SECTION] History     the phone's back gesture through one history entry of the page's own
 // [SECTION] Preview     scripts/serve --watch: the content loaded again on the same screen
 
-import createScreens from './screens.js';
-
 const $ = (id) => document.getElementById(id);
 const title = $('title');
 const backButton = $('back');
@@ -29,6 +27,7 @@ const contentFiles = [];   // the addresses read for the content, for the servic
 const buttons = new Map(); // control id -> its <button>
 const holdButtons = [];    // the buttons that time a hold, for the progress of each frame
 let ended = false;
+let transitionMs = 150;   // the bridge's, once the module has loaded
 
 // [SECTION] Start
 
@@ -125,11 +124,28 @@ async function fetchPictures(module, bytes, url, bridge = app) {
 
 async function main() {
   const params = new URLSearchParams(location.search);
+  // The page as built shows the built-in content's start screen until the module has come (and
+  // takes no press on it till then); another content or start screen is not that one.
+  if (params.has('content') || params.has('start')) {
+    title.replaceChildren();
+    itemList.replaceChildren();
+    builtShown = false;
+    $('loading').hidden = false;
+  }
   // Marks for the start-up figures (docs/performance.md), also seen in the browser's tools.
   performance.mark('screens:script');
+  // The module is asked for once the page as built has painted: on a slow network its download
+  // would otherwise share the line with the page's style, which the first paint waits for.
+  // (A page opened in the background paints no frame: the timer starts it there.)
+  await new Promise((resolve) => {
+    requestAnimationFrame(() => setTimeout(resolve));
+    setTimeout(resolve, 250);
+  });
+  const { default: createScreens } = await import('./screens.js');
   const module = await createScreens();
   performance.mark('screens:module');
   app = new module.App();
+  transitionMs = module.App.transitionMs();
   // An empty ?content= names no content: the built-in content, as with none (the URL of the
   // page itself would be read as the content).
   const given = params.get('content');
@@ -142,7 +158,10 @@ async function main() {
     }
     const found = errors ?? app.load(bytes, given);
     if (found.length > 0) {
-      showMessage('The content cannot be used', found);
+      // The way out: this app with its own content, the page's address without the query.
+      const builtIn = () => { location.href = new URL('./', location.href).href; };
+      showMessage(errors ? 'The content cannot be read' : 'The content cannot be used', found,
+        { label: 'Open the built-in content', run: builtIn });
       return;
     }
   }
@@ -163,6 +182,14 @@ async function main() {
   performance.mark('screens:drawn');
   if (given !== null) previewWatch(module, given);
   if ('serviceWorker' in navigator) {
+    // A new build's worker takes over as soon as it is installed (sw.js): where one ran this
+    // page already, the page is the old build's, so say that the new one is ready.
+    // (The first worker of all takes over a page that the network served: nothing to say.)
+    let controlled = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (controlled) showNote('An update of the app is ready.', { label: 'Reload', run: () => location.reload() });
+      controlled = true;
+    });
     navigator.serviceWorker.register('./sw.js').catch((error) => console.warn('no offline start:', error.message));
     // The content and its pictures, kept for the next start without a network.
     if (contentFiles.length > 0) {
@@ -174,6 +201,7 @@ async function main() {
 /// A new run, as when the page was opened.
 function begin() {
   ended = false;
+  scrolls.clear();
   releaseAll();
   shown = { screen: null, version: -1 };
   hideMessage();
@@ -215,7 +243,34 @@ function afterFrame() {
 
 // [SECTION] Drawing
 
+// Where each screen was scrolled to when it was left, for back to return to it there.
+const scrolls = new Map();
+let wentBack = false; // the back key was used since the last view: a screen that comes is a return
+
+const reducedMotion = matchMedia('(prefers-reduced-motion: reduce)');
+
+/// A new screen comes in as on a phone: a short slide and fade (none where motion is to be
+/// reduced), within the time that the bridge's guard takes no press.
+function bringIn() {
+  if (reducedMotion.matches) return;
+  for (const part of [$('screen'), title]) {
+    part.animate([{ opacity: 0.35, transform: 'translateX(1.25rem)' }, { opacity: 1, transform: 'none' }],
+      { duration: transitionMs, easing: 'cubic-bezier(0.2, 0, 0, 1)' });
+  }
+}
+
 let headingCount = 0; // for the ids by which a group's heading names its lists
+
+/// A name as text that may break after each '_' (where a line must break, and nowhere else
+/// within a word): screen names are words joined by underscores.
+function setName(element, name) {
+  const parts = name.split('_');
+  element.replaceChildren();
+  parts.forEach((part, i) => {
+    if (i > 0) element.append('_', document.createElement('wbr'));
+    if (part !== '') element.append(part);
+  });
+}
 
 function makeButton(control) {
   const item = document.createElement('li');
@@ -223,6 +278,9 @@ function makeButton(control) {
   button.type = 'button';
   button.className = `control ${control.kind}`;
   button.dataset.id = String(control.id);
+  // A link leaves the app: said so, as a link, and not as a button that opens a screen.
+  if (control.kind === 'link') button.setAttribute('role', 'link');
+  if (control.kind === 'hold' && !control.taps && control.target !== '') button.dataset.hint = 'Hold to open';
   if (control.picture) {
     // A picture named by its alt names the button already: said twice it would be noise.
     button.append(makePicture(control.picture, control.picture.alt === control.label ? '' : control.picture.alt));
@@ -231,10 +289,16 @@ function makeButton(control) {
   const label = document.createElement('span');
   label.className = 'label';
   label.dir = 'auto';
-  label.textContent = control.label;
+  setName(label, control.label);
   const what = document.createElement('span');
   what.className = 'what';
   what.textContent = control.does;
+  if (control.kind === 'link') {
+    const arrow = document.createElement('span');
+    arrow.setAttribute('aria-hidden', 'true');
+    arrow.textContent = ' ↗';
+    what.append(arrow);
+  }
   button.append(label, what);
   item.append(button);
   if (control.kind === 'hold') {
@@ -250,7 +314,7 @@ function makeButton(control) {
     progress.setAttribute('aria-valuemax', '100');
     progress.hidden = true;
     item.append(progress);
-    holdButtons.push({ id: control.id, button, fill, progress });
+    holdButtons.push({ id: control.id, button, fill, progress, shown: 0 });
   }
   return item;
 }
@@ -294,10 +358,12 @@ function loadPictures() {
 function drawItems(view) {
   buttons.clear();
   holdButtons.length = 0;
+  drawnHolds.clear();
   keptList.replaceChildren();
-  itemList.replaceChildren();
+  // Drawn aside first: the page as built may show this very screen already.
+  const items = document.createElement('div');
   // The groups open at the item, outermost first: where an item of each depth goes.
-  const groups = [{ box: itemList, heading: null }];
+  const groups = [{ box: items, heading: null }];
   let list = null; // the list of buttons that the last item went into, if it was a button
   const addButton = (into, control) => {
     const entry = makeButton(control);
@@ -318,7 +384,8 @@ function drawItems(view) {
       if (list === null) {
         list = document.createElement('ul');
         list.className = 'controls';
-        if (group.heading) list.setAttribute('aria-labelledby', group.heading);
+        // Named by its group's label, or by the screen's title outside any group.
+        list.setAttribute('aria-labelledby', group.heading ?? 'title');
         group.box.append(list);
       }
       addButton(list, view.controls[item.control]);
@@ -333,55 +400,99 @@ function drawItems(view) {
       const heading = document.createElement(`h${Math.min(6, 2 + item.depth)}`);
       heading.id = `group-${++headingCount}`;
       heading.dir = 'auto';
-      heading.textContent = item.text;
+      setName(heading, item.text);
       section.setAttribute('aria-labelledby', heading.id);
       section.append(heading);
       group.box.append(section);
       groups.push({ box: section, heading: heading.id });
     }
   }
+  if (!adoptBuilt(items)) itemList.replaceChildren(...items.childNodes);
   keptList.hidden = keptList.childElementCount === 0;
   $('kept-caption').hidden = keptList.hidden;
   nothing.hidden = view.items.length > 0;
 }
 
-/// Each frame: the fill of every button that times a hold, from the loaders' own timers.
+/// The first screen, when the page as built shows it already (make_site.cmake): its buttons
+/// stay, so that nothing is painted twice, and the page takes them for the ones drawn aside.
+let builtShown = itemList.childElementCount > 0;
+
+function adoptBuilt(items) {
+  if (!builtShown) return false;
+  builtShown = false;
+  if (items.childElementCount === 0 || items.innerHTML !== itemList.innerHTML) return false;
+  const shownButton = (id) => itemList.querySelector(`button[data-id="${id}"]`);
+  // The page as built has no kept controls: the first screen's buttons are all in the items.
+  for (const id of buttons.keys()) buttons.set(id, shownButton(id));
+  for (const entry of holdButtons) {
+    entry.button = shownButton(entry.id);
+    entry.fill = entry.button.querySelector('.fill');
+    entry.progress = entry.button.parentElement.querySelector('[role="progressbar"]');
+  }
+  return true;
+}
+
+/// Each frame: the fill of the buttons whose hold is under way or just ended, from the
+/// loaders' own timers. A button whose progress did not change is not touched: a frame of a
+/// hold writes one button, not the whole screen.
+const drawnHolds = new Set(); // the entries of holdButtons drawn with a hold under way
+
 function showHolds() {
   if (holdButtons.length === 0) return;
-  const held = new Map(app.holds().map((hold) => [hold.id, hold.progress]));
-  for (const { id, button, fill, progress } of holdButtons) {
-    const fraction = held.get(id) ?? 0;
-    fill.style.transform = `scaleX(${fraction})`;
-    button.classList.toggle('held', held.has(id));
-    progress.hidden = !held.has(id);
-    progress.setAttribute('aria-valuenow', String(Math.round(fraction * 100)));
+  const held = app.holds();
+  if (held.length === 0 && drawnHolds.size === 0) return;
+  const now = new Set();
+  for (const { id, progress: fraction } of held) {
+    const entry = holdButtons.find((hold) => hold.id === id);
+    if (entry === undefined) continue;
+    now.add(entry);
+    if (entry.shown === fraction && drawnHolds.has(entry)) continue;
+    drawHold(entry, true, fraction);
   }
+  for (const entry of drawnHolds) if (!now.has(entry)) drawHold(entry, false, 0);
+  drawnHolds.clear();
+  for (const entry of now) drawnHolds.add(entry);
+}
+
+function drawHold(entry, held, fraction) {
+  entry.shown = fraction;
+  entry.fill.style.transform = `scaleX(${fraction})`;
+  entry.button.classList.toggle('held', held);
+  entry.progress.hidden = !held;
+  entry.progress.setAttribute('aria-valuenow', String(Math.round(fraction * 100)));
 }
 
 /// Takes the view when it changed (a new screen, or objects that came or went), and the hold
 /// progress every frame.
 function draw() {
-  $('loading').hidden = true;
   const version = app.viewVersion();
   if (version !== shown.version) {
+    $('loading').hidden = true;
     const view = app.view();
     const newScreen = view.screen !== shown.screen;
+    // Read before the new items replace the old ones, which clamps the scroll to their length.
+    if (newScreen && shown.screen !== null) scrolls.set(shown.screen, scrollY);
     drawItems(view);
     forgetGone();
     const back = view.back;
     backButton.hidden = back.does !== 'returns';
-    $('back-to').textContent = back.does === 'returns' ? back.title : '';
+    setName($('back-to'), back.does === 'returns' ? back.title : '');
     backButton.setAttribute('aria-label', back.does === 'returns' ? `Back to ${back.title}` : 'Back');
     if (newScreen) {
-      title.textContent = view.title;
+      if (title.textContent !== view.title) setName(title, view.title);
       document.title = `${view.title} · screens`;
       if (shown.screen !== null) {
-        window.scrollTo(0, 0);
+        // Back comes to a screen as it was left: at its scroll. Any other way opens it at the top.
+        const kept = wentBack ? scrolls.get(view.screen) : undefined;
+        if (!wentBack) scrolls.delete(view.screen);
+        window.scrollTo(0, kept ?? 0);
         title.focus({ preventScroll: true });
+        bringIn();
       }
-      // The new screen is in sight from now: a press that comes soon after is not for it.
+      // The new screen is in sight from now: a press while it comes in is not for it.
       app.screenShown(performance.now());
     }
+    wentBack = false;
     loadPictures();
     shown = { screen: view.screen, version };
   }
@@ -411,6 +522,7 @@ function announceHold(id) {
 }
 
 function press(id, since) {
+  wentBack = false;
   if (!app.press(id)) return;
   announceHold(id);
   wake(since);
@@ -419,9 +531,32 @@ function press(id, since) {
 /// Lets go of a control; `over` when the finger or key came up on it, which taps it unless
 /// its hold fired meanwhile (the bridge says).
 function letGo(id, over, since) {
-  app.letGo(id, over);
+  const tapped = app.letGo(id, over);
   statusLine.textContent = '';
+  if (tapped) hint(buttons.get(id));
   wake(since);
+}
+
+/// A tap on a control that only a hold opens: a short "Hold to open" by it, said aloud too.
+function hint(button) {
+  const words = button?.dataset.hint;
+  if (!words) return;
+  const item = button.parentElement;
+  item.querySelector('.hint')?.remove();
+  const bubble = document.createElement('span');
+  bubble.className = 'hint';
+  bubble.setAttribute('aria-hidden', 'true'); // the status line says it
+  bubble.textContent = words;
+  bubble.addEventListener('animationend', () => bubble.remove());
+  item.append(bubble);
+  statusLine.textContent = words;
+}
+
+/// A hold fired under the finger (it opened a screen or handed over a link): felt where the
+/// device can vibrate.
+function holdFelt() {
+  const heldHold = [...pointers.values(), ...keys.values()].some((id) => buttons.get(id)?.classList.contains('hold'));
+  if (heldHold) navigator.vibrate?.(20);
 }
 
 /// What a pointer or key held is gone from the screen: its release reaches nothing.
@@ -436,9 +571,19 @@ function releaseAll() {
   keys.clear();
 }
 
+/// Whether the app takes input: not before the module has come (the page as built shows the
+/// first screen already), nor after a message took the screen's place.
+function ready() {
+  return app !== null && app.started() && !ended;
+}
+
 function onPointerDown(event) {
   const id = controlOf(event.target);
   if (id === null || (event.pointerType === 'mouse' && event.button !== 0)) return;
+  if (!ready()) {
+    event.preventDefault();
+    return;
+  }
   // A press just after the screen changed was meant for the screen before (the second tap
   // of a double tap): the bridge's guard says.
   if (!app.mayPress(event.timeStamp)) {
@@ -479,6 +624,7 @@ function onPointerCancel(event) {
 const activationKeys = new Set(['Enter', 'NumpadEnter', 'Space']);
 
 function onKeyDown(event) {
+  if (!ready()) return;
   if (event.key === 'Escape' || event.key === 'GoBack' || event.key === 'BrowserBack') {
     event.preventDefault();
     if (!event.repeat) backKey();
@@ -505,12 +651,14 @@ function onKeyUp(event) {
 /// A click with no pointer or key behind it (a screen reader's activation) is a tap.
 function onClick(event) {
   const id = controlOf(event.target);
-  if (id === null || event.detail !== 0) return;
+  if (id === null || event.detail !== 0 || !ready()) return;
   if (app.tap(id)) wake(event.timeStamp);
 }
 
 function backKey() {
+  if (!ready()) return;
   app.back();
+  wentBack = true;
   wake();
 }
 
@@ -544,7 +692,9 @@ let linksFrame = -1;
 const linksOpened = new Set();
 
 function handleEvents() {
-  for (const event of app.takeEvents()) {
+  const events = app.takeEvents();
+  if (events.some((event) => event.kind === 'screen' || event.kind === 'link')) holdFelt();
+  for (const event of events) {
     switch (event.kind) {
       case 'link':
         if (event.frame !== linksFrame) {
@@ -563,20 +713,23 @@ function handleEvents() {
   }
 }
 
-function showLink(link, why) {
+/// A note over the screen, the screen still there beneath it: its words, a link to tap if
+/// any, and one button (Close unless another is given), which also closes it.
+function showNote(words, action = null, link = null) {
   const message = $('message');
-  $('message-title').textContent = why;
+  $('message-title').textContent = words;
   $('message-lines').hidden = true;
   $('message-action').hidden = false;
-  $('message-action').textContent = 'Close';
+  $('message-action').textContent = action?.label ?? 'Close';
   $('message-action').onclick = () => {
     message.hidden = true;
     message.classList.remove('toast');
+    action?.run();
   };
   const href = $('message-href');
-  href.href = link;
-  href.textContent = link;
-  $('message-link').hidden = false;
+  href.href = link ?? '';
+  href.textContent = link ?? '';
+  $('message-link').hidden = link === null;
   message.classList.add('toast');
   message.hidden = false;
 }
@@ -590,7 +743,7 @@ function openLink(link) {
   // Opened blank first, so that a blocked window is seen, then cut off from this page.
   const opened = window.open('', '_blank');
   if (opened === null) {
-    showLink(link, 'The browser blocked the link. Tap it to open it:');
+    showNote('The browser blocked the link. Tap it to open it:', null, link);
     return;
   }
   opened.opener = null;
@@ -648,6 +801,11 @@ for (const list of [keptList, itemList]) {
   list.addEventListener('click', onClick);
   list.addEventListener('contextmenu', (event) => event.preventDefault());
 }
+// Focus shows as a ring while the keyboard is in use: from a key until the next touch or click.
+addEventListener('keydown', (event) => {
+  if (!['Shift', 'Control', 'Alt', 'Meta'].includes(event.key)) document.documentElement.classList.add('keys');
+}, { capture: true });
+addEventListener('pointerdown', () => document.documentElement.classList.remove('keys'), { capture: true });
 addEventListener('pointermove', onPointerMove);
 addEventListener('pointerup', onPointerUp);
 addEventListener('pointercancel', onPointerCancel);
