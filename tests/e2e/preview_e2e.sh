@@ -20,15 +20,9 @@ example=$2
 artefacts=$3
 skipped=77
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+start_scratch
 
 fail() {
   echo "preview_e2e: FAILED: $*" >&2
@@ -39,8 +33,6 @@ fail() {
   exit 1
 }
 
-# shellcheck source=tests/e2e/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 start_xvfb preview_e2e
 mkdir -p "$artefacts"
 

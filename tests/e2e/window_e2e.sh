@@ -33,15 +33,9 @@ for tool in xdotool import convert compare identify pango-view; do
   fi
 done
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+start_scratch
 
 fail() {
   echo "window_e2e: FAILED: $*" >&2
@@ -56,8 +50,6 @@ fail() {
 }
 
 # [SECTION] The X server: Xvfb picks a free display itself and writes its number to fd 3.
-# shellcheck source=tests/e2e/xvfb.sh
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 start_xvfb window_e2e
 
 mkdir -p "$artefacts"

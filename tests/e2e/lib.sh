@@ -1,8 +1,23 @@
-# Sourced by the window's end-to-end tests: start_xvfb NAME starts a virtual X server on a
-# display that Xvfb picks itself (it writes the number to fd 3), sets xvfb_pid and DISPLAY,
-# and exits with $skipped (77, which CTest counts as skipped) when there is none to start;
-# leaks are not checked in the window that runs on it (below).
-# It needs $work (a scratch folder) and $skipped from the test.
+# Sourced by the window's end-to-end tests, the parts they share.
+#
+# start_scratch makes the scratch folder $work and, at exit, stops the app ($app_pid) and the
+# X server ($xvfb_pid) and removes the folder.
+start_scratch() {
+  work=$(mktemp -d)
+  xvfb_pid=
+  app_pid=
+  trap 'cleanup' EXIT
+}
+cleanup() {
+  [[ -n "$app_pid" ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+
+# start_xvfb NAME starts a virtual X server on a display that Xvfb picks itself (it writes the
+# number to fd 3), sets xvfb_pid and DISPLAY, and exits with $skipped (77, which CTest counts
+# as skipped) when there is none to start; leaks are not checked in the window that runs on
+# it (below).
 start_xvfb() {
   local name=$1
   if ! command -v Xvfb >/dev/null; then
