@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -246,7 +247,17 @@ enum class Breaks : unsigned char { No, Yes };
 /// C0, DEL, and C1 (U+0080 to U+009F, which a terminal may take for the start of an escape
 /// sequence, as U+009B is ESC [). A paragraph may hold line breaks and tabs.
 std::optional<std::string> control_character_in(std::string_view text, Breaks breaks = Breaks::No) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Eight bytes at a time past printable ASCII, which nearly every text is.
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, text.data() + i, sizeof v);
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        const std::uint64_t del = v ^ (ones * 0x7F);
+        if ((((v - ones * 0x20) & ~v) | ((del - ones) & ~del) | v) & highs) break;
+    }
+    for (; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == 0) return "contains a NUL character (\\u0000) at byte " + std::to_string(i);
         if (breaks == Breaks::Yes && (byte == '\n' || byte == '\t')) continue;
@@ -374,7 +385,9 @@ private:
         return value.shown;
     }
 
-    void fail(std::string message) { keep(found_, error_at(place_, std::move(message))); }
+    void fail(std::string message) {
+        if (!stopped_) keep(found_, error_at(place_.place(), std::move(message)));
+    }
     /// Keeps a finding while the limit allows; the one after it stops the reading, and the
     /// parser's next event ends the parse.
     void keep(std::vector<Diagnostic>& findings, Diagnostic finding) {
@@ -444,7 +457,7 @@ private:
     bool read_name(const Scalar& value, std::string_view what, Text& name) {
         const std::optional<std::string_view> read = name_text(value, what);
         if (!read) {
-            taint(place_);
+            taint(place_.place());
             return false;
         }
         name = *read;
@@ -476,8 +489,51 @@ private:
     void read_binding(const Scalar& value, std::vector<Binding>& bindings);
     void taint_calls_to_unreadable(const ObjectSpec& object, const Place& place);
 
+    /// Where the builder is: a Place made only for a finding, since one is grown and cut for
+    /// every value. Each level keeps its key in a string of its own, whose room is used again.
+    class Trail {
+    public:
+        void push_key(std::string_view name, std::size_t position) {
+            Level& level = next();
+            level.key.assign(name);
+            level.position = position;
+            level.is_key = true;
+        }
+        void push_index(std::size_t index) {
+            Level& level = next();
+            level.position = index;
+            level.is_key = false;
+        }
+        void pop() noexcept { --depth_; }
+        [[nodiscard]] Place place() const {
+            Place here;
+            for (std::size_t i = 0; i < depth_; ++i) {
+                const Level& level = levels_[i];
+                if (level.is_key) {
+                    here.push_key(level.key, level.position);
+                } else {
+                    here.push_index(level.position);
+                }
+            }
+            return here;
+        }
+
+    private:
+        struct Level {
+            std::string key;
+            std::size_t position = 0;
+            bool is_key = false;
+        };
+        Level& next() {
+            if (depth_ == levels_.size()) levels_.emplace_back();
+            return levels_[depth_++];
+        }
+        std::vector<Level> levels_;
+        std::size_t depth_ = 0;
+    };
+
     Content& content_;
-    Place place_;
+    Trail place_;
     std::vector<Frame> frames_;
     std::deque<std::vector<ObjectSpec>> scratch_; ///< one for each list of objects open
     std::size_t open_lists_ = 0;
@@ -565,7 +621,7 @@ bool ContentBuilder::key(std::string_view name) {
     }
     place_.push_key(name, at);
     if (!added) {
-        keep(duplicates_, error_at(place_, "the key " + in_quotes(name) + " is given twice in one object"));
+        keep(duplicates_, error_at(place_.place(), "the key " + in_quotes(name) + " is given twice in one object"));
         frame.field = Field::Duplicate;
         return !stopped_;
     }
@@ -577,7 +633,7 @@ bool ContentBuilder::key(std::string_view name) {
     if (frame.kind == Kind::Screens) {
         if (auto problem = control_character_in(name)) {
             fail("the screen name " + json_literal(shortened(name)) + " " + *problem);
-            taint(place_);
+            taint(place_.place());
         }
         frame.screen = &content_.screens[std::string(name)];
     }
@@ -622,7 +678,7 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
         break;
     case Kind::Objects:
         fail("an object on a screen must be a JSON object with a 'name', not " + described(value));
-        taint_below(place_);
+        taint_below(place_.place());
         frame.objects->emplace_back();
         break;
     case Kind::Object: {
@@ -649,7 +705,7 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
     }
     case Kind::Components:
         fail("a component must be a JSON object with a 'class', not " + described(value));
-        taint_below(place_);
+        taint_below(place_.place());
         frames_[frames_.size() - 2].broken = true; // the object that holds the list
         // The component stands in its list, so that the positions of the others hold.
         frame.object->components.emplace_back();
@@ -684,13 +740,13 @@ void ContentBuilder::read_binding(const Scalar& value, std::vector<Binding>& bin
     Binding& binding = bindings.emplace_back();
     const std::optional<std::string_view> call = name_text(value, "a binding");
     if (!call) {
-        taint(place_);
+        taint(place_.place());
         return;
     }
     const auto dot = call->find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == call->size()) {
         fail("the binding " + in_quotes(*call) + " must have the form \"Class.Operation\"");
-        taint(place_);
+        taint(place_.place());
         return;
     }
     const std::string_view text = *call;
@@ -817,7 +873,7 @@ void ContentBuilder::close_object(Frame& frame) {
         ComponentSpec& component = *frame.component;
         if (component.keys.class_name == absent_key) {
             fail("the component has no 'class'; every component needs one");
-            taint(place_.key("class", absent_key));
+            taint(place_.place().key("class", absent_key));
             frame.broken = true;
         }
         // The object two frames up: its list of components is in between.
@@ -827,9 +883,9 @@ void ContentBuilder::close_object(Frame& frame) {
     ObjectSpec& object = *frame.object;
     if (object.keys.name == absent_key) {
         fail("the object has no 'name'; every object needs one");
-        taint(place_.key("name", absent_key));
+        taint(place_.place().key("name", absent_key));
     }
-    if (frame.broken) taint_calls_to_unreadable(object, place_);
+    if (frame.broken) taint_calls_to_unreadable(object, place_.place());
 }
 
 // A call whose class matches no readable component of its object may be meant for the
