@@ -63,7 +63,7 @@ public:
             if (!navigation::contains(screen)) {
                 const std::vector<std::string_view> near = near_catalogue_screens().near(screen);
                 // With no name near it, the screen was meant as a new one: say why there is none.
-                error(place_, in_quotes(screen) + " is no screen name of the catalogue" +
+                error(place_.place(), in_quotes(screen) + " is no screen name of the catalogue" +
                                   (near.empty() ? "; the build fixes the set of screens (screens list prints "
                                                   "them; see docs/content.md)"
                                                 : did_you_mean(near)));
@@ -84,9 +84,9 @@ private:
     // made only where there is something to report.
     class Into {
     public:
-        Into(Place& place, std::string_view key, KeyPosition position) : place_(place) { place_.push_key(key, position); }
-        Into(Place& place, std::size_t index) : place_(place) { place_.push_index(index); }
-        Into(Place& place, std::string_view key, KeyPosition position, std::size_t index) : place_(place), levels_(2) {
+        Into(PlaceTrail& place, std::string_view key, KeyPosition position) : place_(place) { place_.push_key(key, position); }
+        Into(PlaceTrail& place, std::size_t index) : place_(place) { place_.push_index(index); }
+        Into(PlaceTrail& place, std::string_view key, KeyPosition position, std::size_t index) : place_(place), levels_(2) {
             place_.push_key(key, position);
             place_.push_index(index);
         }
@@ -97,7 +97,7 @@ private:
         }
 
     private:
-        Place& place_;
+        PlaceTrail& place_;
         int levels_ = 1;
     };
 
@@ -105,7 +105,7 @@ private:
         if (!stopped_ && !report_(Diagnostic{Severity::Error, std::move(place), std::move(message)})) stopped_ = true;
     }
     void error_at(std::string_view key, KeyPosition position, std::string message) {
-        error(place_.key(key, position), std::move(message));
+        error(place_.place().key(key, position), std::move(message));
     }
 
     void bind_object(ObjectSpec& object) {
@@ -174,14 +174,14 @@ private:
                     for (const host::Operation& op : component.resolved->operations) message += " " + escaped(op.name);
                     message += ")";
                 }
-                error(place_, std::move(message));
+                error(place_.place(), std::move(message));
                 return;
             }
             binding.component = i;
             binding.resolved = operation;
             return;
         }
-        error(place_, "the binding " + in_quotes(binding.written()) +
+        error(place_.place(), "the binding " + in_quotes(binding.written()) +
                           " names no component of this object; the object carries no " + in_quotes(binding.class_name));
     }
 
@@ -199,7 +199,7 @@ private:
     bool stopped_ = false; ///< report_ said that it takes no more
     std::unique_ptr<NearNames> near_classes_; ///< made at the first class that is not there
     std::string screen_;
-    Place place_;
+    PlaceTrail place_;
     // Views of the names in the content, which outlives the binding.
     std::unordered_set<std::string_view> names_;
 };

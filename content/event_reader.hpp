@@ -4,6 +4,7 @@
 // up, and the reader reads that text again with the parser that places every fault.
 #pragma once
 
+#include <array>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -213,6 +214,16 @@ private:
         return q;
     }
 
+    /// Whether a byte stands for itself in a string: printable ASCII but for '"' and '\\'.
+    static bool is_plain(char c) noexcept {
+        static constexpr auto table = [] {
+            std::array<bool, 256> plain{};
+            for (std::size_t b = 0x20; b < 0x80; ++b) plain[b] = b != '"' && b != '\\';
+            return plain;
+        }();
+        return table[static_cast<unsigned char>(c)];
+    }
+
     /// Eight bytes at once: whether any is a quote, a backslash, a control character or no ASCII.
     static bool plain8(const char* p) noexcept {
         std::uint64_t v = 0;
@@ -288,6 +299,7 @@ private:
         decoded_.clear();
         for (;;) {
             while (end - q >= 8 && plain8(q)) q += 8;
+            while (q != end && is_plain(*q)) ++q;
             if (q == end) return last_ ? give_up() : nullptr;
             const auto byte = static_cast<unsigned char>(*q);
             if (byte == '"') break;

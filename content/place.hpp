@@ -64,4 +64,38 @@ private:
     std::vector<Step> steps_;
 };
 
+/// A place that grows and shrinks with a walk of a document, a level for each value: cheap to
+/// change, since each level keeps its key in a string of its own whose room is used again,
+/// and made a Place only for a finding.
+class PlaceTrail {
+public:
+    void push_key(std::string_view name, std::size_t position = unread_key) {
+        Level& level = next();
+        level.key.assign(name);
+        level.position = position;
+        level.is_key = true;
+    }
+    void push_index(std::size_t index) {
+        Level& level = next();
+        level.position = index;
+        level.is_key = false;
+    }
+    void pop() noexcept { --depth_; }
+    /// The place here.
+    [[nodiscard]] Place place() const;
+
+private:
+    struct Level {
+        std::string key;
+        std::size_t position = 0;
+        bool is_key = false;
+    };
+    Level& next() {
+        if (depth_ == levels_.size()) levels_.emplace_back();
+        return levels_[depth_++];
+    }
+    std::vector<Level> levels_;
+    std::size_t depth_ = 0;
+};
+
 } // namespace content

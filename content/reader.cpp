@@ -489,51 +489,8 @@ private:
     void read_binding(const Scalar& value, std::vector<Binding>& bindings);
     void taint_calls_to_unreadable(const ObjectSpec& object, const Place& place);
 
-    /// Where the builder is: a Place made only for a finding, since one is grown and cut for
-    /// every value. Each level keeps its key in a string of its own, whose room is used again.
-    class Trail {
-    public:
-        void push_key(std::string_view name, std::size_t position) {
-            Level& level = next();
-            level.key.assign(name);
-            level.position = position;
-            level.is_key = true;
-        }
-        void push_index(std::size_t index) {
-            Level& level = next();
-            level.position = index;
-            level.is_key = false;
-        }
-        void pop() noexcept { --depth_; }
-        [[nodiscard]] Place place() const {
-            Place here;
-            for (std::size_t i = 0; i < depth_; ++i) {
-                const Level& level = levels_[i];
-                if (level.is_key) {
-                    here.push_key(level.key, level.position);
-                } else {
-                    here.push_index(level.position);
-                }
-            }
-            return here;
-        }
-
-    private:
-        struct Level {
-            std::string key;
-            std::size_t position = 0;
-            bool is_key = false;
-        };
-        Level& next() {
-            if (depth_ == levels_.size()) levels_.emplace_back();
-            return levels_[depth_++];
-        }
-        std::vector<Level> levels_;
-        std::size_t depth_ = 0;
-    };
-
     Content& content_;
-    Trail place_;
+    PlaceTrail place_; ///< where the builder is
     std::vector<Frame> frames_;
     std::deque<std::vector<ObjectSpec>> scratch_; ///< one for each list of objects open
     std::size_t open_lists_ = 0;
