@@ -55,7 +55,7 @@ public:
         if (!content.screens.contains(content.start)) {
             error(Place().key("start", content.keys.start), start_missing(content));
         }
-        place_.push_key("screens", content.keys.screens);
+        place_.push_lasting_key("screens", content.keys.screens);
         for (auto& [screen, spec] : content.screens) {
             if (stopped_) return;
             const auto position = content.keys.screen.find(screen);
@@ -84,10 +84,13 @@ private:
     // made only where there is something to report.
     class Into {
     public:
-        Into(PlaceTrail& place, std::string_view key, KeyPosition position) : place_(place) { place_.push_key(key, position); }
+        // The keys are the format's and the screens' names, which outlive the walk.
+        Into(PlaceTrail& place, std::string_view key, KeyPosition position) : place_(place) {
+            place_.push_lasting_key(key, position);
+        }
         Into(PlaceTrail& place, std::size_t index) : place_(place) { place_.push_index(index); }
         Into(PlaceTrail& place, std::string_view key, KeyPosition position, std::size_t index) : place_(place), levels_(2) {
-            place_.push_key(key, position);
+            place_.push_lasting_key(key, position);
             place_.push_index(index);
         }
         Into(const Into&) = delete;

@@ -64,7 +64,7 @@ Place PlaceTrail::place() const {
     for (std::size_t i = 0; i < depth_; ++i) {
         const Level& level = levels_[i];
         if (level.is_key) {
-            here.push_key(level.key, level.position);
+            here.push_key(level.key(), level.position);
         } else {
             here.push_index(level.position);
         }

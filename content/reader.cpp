@@ -546,9 +546,12 @@ bool ContentBuilder::key(std::string_view name) {
     // The position among the object's keys that are not given twice.
     const std::size_t position = std::min<std::size_t>(frame.count, last_key);
     // A key's position (its first one, when given twice) and whether this is its first time.
+    // Its text for the place is one that outlives the level: the key table's, or a map's.
+    std::string_view lasting;
     auto other = [&]() -> std::pair<std::size_t, bool> {
         if (!frame.other_keys) frame.other_keys = std::make_unique<std::unordered_map<std::string, std::size_t>>();
         const auto [it, added] = frame.other_keys->try_emplace(std::string(name), position);
+        lasting = it->first;
         return {it->second, added};
     };
     Field field = Field::Unknown;
@@ -561,6 +564,7 @@ bool ContentBuilder::key(std::string_view name) {
             added = first_at == absent_key;
             if (added) first_at = static_cast<KeyPosition>(position);
             at = first_at;
+            lasting = key_text(*known);
         } else {
             std::tie(at, added) = other();
         }
@@ -569,6 +573,7 @@ bool ContentBuilder::key(std::string_view name) {
         field = Field::None;
         added = is_new;
         at = it->second;
+        lasting = it->first;
     } else if (frame.kind == Kind::Opaque) {
         std::tie(at, added) = other();
     } else { // keys of a skipped value are not looked at
@@ -576,7 +581,7 @@ bool ContentBuilder::key(std::string_view name) {
         frame.field = Field::Duplicate;
         return !stopped_;
     }
-    place_.push_key(name, at);
+    place_.push_lasting_key(lasting, at);
     if (!added) {
         keep(duplicates_, error_at(place_.place(), "the key " + in_quotes(name) + " is given twice in one object"));
         frame.field = Field::Duplicate;
