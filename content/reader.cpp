@@ -71,19 +71,26 @@ std::string line_and_column(TextPosition at) {
     return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
 
-/// The line and column of a byte offset (the text before it is valid UTF-8).
-TextPosition position_of(std::string_view text, std::size_t offset) {
+/// Counts lines and columns over a text given whole or in pieces (valid UTF-8).
+struct PositionCount {
     TextPosition at;
-    offset = std::min(offset, text.size());
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++at.line;
-            at.column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U) {
-            ++at.column;
+    void feed(std::string_view piece) noexcept {
+        for (const char c : piece) {
+            if (c == '\n') {
+                ++at.line;
+                at.column = 1;
+            } else if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) {
+                ++at.column;
+            }
         }
     }
-    return at;
+};
+
+/// The line and column of a byte offset (the text before it is valid UTF-8).
+TextPosition position_of(std::string_view text, std::size_t offset) {
+    PositionCount count;
+    count.feed(text.substr(0, std::min(offset, text.size())));
+    return count.at;
 }
 
 /// The scan of a text, given whole or in pieces: why it is no document to parse (nesting too
@@ -904,6 +911,9 @@ ReadResult parsed(bool complete, const ParserEvents& events, ContentBuilder& bui
     // at a NUL is the NUL's fault. A parse that the builder stopped met neither.
     const std::size_t position = events.error_position();
     const std::size_t offset = position > 0 ? position - 1 : 0;
+    // A refused document loads nothing: what was built of it goes before its place is worked
+    // out, which may read the file again.
+    if (!builder.stopped() && (!complete || nul != std::string_view::npos)) content = Content{};
     if (!builder.stopped() && nul != std::string_view::npos && (complete || offset >= nul)) {
         return refused(line_and_column(position_of_byte(nul)) +
                        ": syntax error: a NUL byte (0x00), which JSON text never holds; a string may hold "
@@ -1022,13 +1032,20 @@ ReadResult read_content_file(const std::string& path, const host::ClassRegistry&
     if (std::optional<ReadResult> fast = read_fast(fill, piece_size, registry, max_errors)) return std::move(*fast);
     file.clear();
     file.seekg(0);
-    // The line and column of a byte, from the text before it, read again: only for a message.
+    // The line and column of a byte, from the text before it, read again a piece at a time:
+    // only for a message.
     auto position_of_byte = [&](std::size_t offset) {
         std::ifstream again(path, std::ios::binary);
-        std::string before(offset, '\0');
-        again.read(before.data(), static_cast<std::streamsize>(offset));
-        before.resize(static_cast<std::size_t>(again.gcount()));
-        return position_of(before, offset);
+        std::vector<char> before(piece_size);
+        PositionCount count;
+        while (offset > 0) {
+            again.read(before.data(), static_cast<std::streamsize>(std::min(offset, before.size())));
+            const auto got = static_cast<std::size_t>(again.gcount());
+            if (got == 0) break;
+            count.feed(std::string_view(before.data(), got));
+            offset -= got;
+        }
+        return count.at;
     };
     Scan scan;
     std::vector<char> piece(piece_size);
