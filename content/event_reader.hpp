@@ -89,9 +89,10 @@ private:
         return p;
     }
 
+    /// Stops the reading for good; what it gives, as a token's end, is never looked at.
     const char* give_up() noexcept {
         status_ = EventStatus::GaveUp;
-        return end_of_nothing_;
+        return nullptr;
     }
 
     /// Hands an event on while its taker reads; after a stop the text is only checked.
@@ -104,7 +105,8 @@ private:
     void after_value() noexcept { expect_ = depth_ == 0 ? Expect::End : Expect::CommaOrClose; }
     [[nodiscard]] bool in_object() const noexcept { return depth_ > 0 && ((objects_ >> (depth_ - 1)) & 1U) != 0; }
 
-    /// One token at p (not white space); nullptr when the piece ends inside it.
+    /// One token at p (not white space): the byte after it, or nullptr when the piece ends
+    /// inside it or the reader gave up.
     const char* step(const char* p, const char* end) {
         const char c = *p;
         switch (expect_) {
@@ -378,8 +380,6 @@ private:
     bool at_start_ = true;
     bool last_ = false;
     std::string decoded_;
-    /// What a token gives when the reader gives up: a place to go on from that is never read.
-    const char* end_of_nothing_ = "";
 };
 
 } // namespace content::detail
