@@ -118,7 +118,7 @@ Summary summarise(const bench::KeepingReporter& run) {
                      Bound::AtMost, 20.0});
     goals.push_back({"content: read a 15 MB document (MB/s)",
                      ratio(ratio(run.counter("content_read_15mb", "bytes"), 1e6), ratio(total("content_read_15mb"), 1e9)),
-                     Bound::AtLeast, 100.0});
+                     Bound::AtLeast, 150.0});
     figures.push_back({"content: write the built-in content (ms)", ratio(total("content_write_builtin"), 1e6)});
     figures.push_back({"content: exported built-in content (bytes)", run.counter("content_read_builtin", "bytes")});
 

@@ -55,7 +55,7 @@ public:
         if (!content.screens.contains(content.start)) {
             error(Place().key("start", content.keys.start), start_missing(content));
         }
-        place_.push_key("screens", content.keys.screens);
+        place_.push_lasting_key("screens", content.keys.screens);
         for (auto& [screen, spec] : content.screens) {
             if (stopped_) return;
             const auto position = content.keys.screen.find(screen);
@@ -63,7 +63,7 @@ public:
             if (!navigation::contains(screen)) {
                 const std::vector<std::string_view> near = near_catalogue_screens().near(screen);
                 // With no name near it, the screen was meant as a new one: say why there is none.
-                error(place_, in_quotes(screen) + " is no screen name of the catalogue" +
+                error(place_.place(), in_quotes(screen) + " is no screen name of the catalogue" +
                                   (near.empty() ? "; the build fixes the set of screens (screens list prints "
                                                   "them; see docs/content.md)"
                                                 : did_you_mean(near)));
@@ -84,10 +84,13 @@ private:
     // made only where there is something to report.
     class Into {
     public:
-        Into(Place& place, std::string_view key, KeyPosition position) : place_(place) { place_.push_key(key, position); }
-        Into(Place& place, std::size_t index) : place_(place) { place_.push_index(index); }
-        Into(Place& place, std::string_view key, KeyPosition position, std::size_t index) : place_(place), levels_(2) {
-            place_.push_key(key, position);
+        // The keys are the format's and the screens' names, which outlive the walk.
+        Into(PlaceTrail& place, std::string_view key, KeyPosition position) : place_(place) {
+            place_.push_lasting_key(key, position);
+        }
+        Into(PlaceTrail& place, std::size_t index) : place_(place) { place_.push_index(index); }
+        Into(PlaceTrail& place, std::string_view key, KeyPosition position, std::size_t index) : place_(place), levels_(2) {
+            place_.push_lasting_key(key, position);
             place_.push_index(index);
         }
         Into(const Into&) = delete;
@@ -97,7 +100,7 @@ private:
         }
 
     private:
-        Place& place_;
+        PlaceTrail& place_;
         int levels_ = 1;
     };
 
@@ -105,7 +108,7 @@ private:
         if (!stopped_ && !report_(Diagnostic{Severity::Error, std::move(place), std::move(message)})) stopped_ = true;
     }
     void error_at(std::string_view key, KeyPosition position, std::string message) {
-        error(place_.key(key, position), std::move(message));
+        error(place_.place().key(key, position), std::move(message));
     }
 
     void bind_object(ObjectSpec& object) {
@@ -174,14 +177,14 @@ private:
                     for (const host::Operation& op : component.resolved->operations) message += " " + escaped(op.name);
                     message += ")";
                 }
-                error(place_, std::move(message));
+                error(place_.place(), std::move(message));
                 return;
             }
             binding.component = i;
             binding.resolved = operation;
             return;
         }
-        error(place_, "the binding " + in_quotes(binding.written()) +
+        error(place_.place(), "the binding " + in_quotes(binding.written()) +
                           " names no component of this object; the object carries no " + in_quotes(binding.class_name));
     }
 
@@ -199,7 +202,7 @@ private:
     bool stopped_ = false; ///< report_ said that it takes no more
     std::unique_ptr<NearNames> near_classes_; ///< made at the first class that is not there
     std::string screen_;
-    Place place_;
+    PlaceTrail place_;
     // Views of the names in the content, which outlives the binding.
     std::unordered_set<std::string_view> names_;
 };

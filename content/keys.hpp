@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -31,10 +32,23 @@ inline constexpr KeyInfo content_keys[] = {
 #include "content/keys.def"
 };
 
-/// The key of that kind with that text, if the format has one.
+namespace detail {
+/// The first row of each kind: the rows are grouped by kind (see table_is_sound).
+inline constexpr auto first_key_of_kind = [] {
+    std::array<std::size_t, 5> first{};
+    for (std::size_t kind = 0, row = 0; kind < first.size(); ++kind) {
+        while (row < std::size(content_keys) && static_cast<std::size_t>(content_keys[row].kind) < kind) ++row;
+        first[kind] = row;
+    }
+    return first;
+}();
+} // namespace detail
+
+/// The key of that kind with that text, if the format has one: a look at the kind's rows only.
 [[nodiscard]] constexpr std::optional<Key> find_key(KeyKind kind, std::string_view text) noexcept {
-    for (const KeyInfo& info : content_keys) {
-        if (info.kind == kind && info.text == text) return info.key;
+    const auto k = static_cast<std::size_t>(kind);
+    for (std::size_t row = detail::first_key_of_kind[k]; row < detail::first_key_of_kind[k + 1]; ++row) {
+        if (content_keys[row].text == text) return content_keys[row].key;
     }
     return std::nullopt;
 }
@@ -58,5 +72,8 @@ constexpr bool table_is_sound() {
 }
 } // namespace detail
 static_assert(detail::table_is_sound(), "keys.def: rows grouped by kind, each key once in its kind");
+static_assert(std::all_of(std::begin(content_keys), std::end(content_keys),
+                          [](const KeyInfo& info) { return find_key(info.kind, info.text) == info.key; }),
+              "find_key finds every key of the table");
 
 } // namespace content

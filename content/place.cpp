@@ -59,6 +59,19 @@ Place Place::first(std::size_t levels) const {
     return prefix;
 }
 
+Place PlaceTrail::place() const {
+    Place here;
+    for (std::size_t i = 0; i < depth_; ++i) {
+        const Level& level = levels_[i];
+        if (level.is_key) {
+            here.push_key(level.key(), level.position);
+        } else {
+            here.push_index(level.position);
+        }
+    }
+    return here;
+}
+
 std::string Place::str() const {
     std::string out;
     for (const Step& step : steps_) {

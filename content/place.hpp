@@ -64,4 +64,52 @@ private:
     std::vector<Step> steps_;
 };
 
+/// A place that grows and shrinks with a walk of a document, a level for each value: cheap to
+/// change, and made a Place only for a finding. A key is copied into a string of its level,
+/// whose room is used again, unless its text outlives the level (a key of the format's table,
+/// a screen's name in the content).
+class PlaceTrail {
+public:
+    void push_key(std::string_view name, std::size_t position = unread_key) {
+        Level& level = next();
+        level.own.assign(name);
+        level.lasting = {};
+        level.owned = true;
+        level.position = position;
+        level.is_key = true;
+    }
+    /// A key whose text stays where it is for as long as the level is there.
+    void push_lasting_key(std::string_view name, std::size_t position = unread_key) {
+        Level& level = next();
+        level.lasting = name;
+        level.owned = false;
+        level.position = position;
+        level.is_key = true;
+    }
+    void push_index(std::size_t index) {
+        Level& level = next();
+        level.position = index;
+        level.is_key = false;
+    }
+    void pop() noexcept { --depth_; }
+    /// The place here.
+    [[nodiscard]] Place place() const;
+
+private:
+    struct Level {
+        std::string own;
+        std::string_view lasting;
+        std::size_t position = 0;
+        bool owned = false;
+        bool is_key = false;
+        [[nodiscard]] std::string_view key() const noexcept { return owned ? std::string_view(own) : lasting; }
+    };
+    Level& next() {
+        if (depth_ == levels_.size()) levels_.emplace_back();
+        return levels_[depth_++];
+    }
+    std::vector<Level> levels_;
+    std::size_t depth_ = 0;
+};
+
 } // namespace content

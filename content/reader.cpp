@@ -5,12 +5,14 @@
 // [SECTION] Schema    the words of the format's messages
 // [SECTION] Reading   the parser's events straight into the model, each value checked where
 //                     it stands; keys given twice; then the binder, all findings in document order
-// [SECTION] Entry     text, file (read in pieces, twice) and stream
+// [SECTION] Entry     text, file (read in pieces) and stream: the fast reader first, the parser
+//                     where it gives up
 #include "content/reader.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -23,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/event_reader.hpp"
 #include "content/text_file.hpp"
 #include "content/utf8.hpp"
 
@@ -68,19 +71,26 @@ std::string line_and_column(TextPosition at) {
     return "line " + std::to_string(at.line) + ", column " + std::to_string(at.column);
 }
 
-/// The line and column of a byte offset (the text before it is valid UTF-8).
-TextPosition position_of(std::string_view text, std::size_t offset) {
+/// Counts lines and columns over a text given whole or in pieces (valid UTF-8).
+struct PositionCount {
     TextPosition at;
-    offset = std::min(offset, text.size());
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++at.line;
-            at.column = 1;
-        } else if ((static_cast<unsigned char>(text[i]) & 0xC0U) != 0x80U) {
-            ++at.column;
+    void feed(std::string_view piece) noexcept {
+        for (const char c : piece) {
+            if (c == '\n') {
+                ++at.line;
+                at.column = 1;
+            } else if ((static_cast<unsigned char>(c) & 0xC0U) != 0x80U) {
+                ++at.column;
+            }
         }
     }
-    return at;
+};
+
+/// The line and column of a byte offset (the text before it is valid UTF-8).
+TextPosition position_of(std::string_view text, std::size_t offset) {
+    PositionCount count;
+    count.feed(text.substr(0, std::min(offset, text.size())));
+    return count.at;
 }
 
 /// The scan of a text, given whole or in pieces: why it is no document to parse (nesting too
@@ -244,7 +254,17 @@ enum class Breaks : unsigned char { No, Yes };
 /// C0, DEL, and C1 (U+0080 to U+009F, which a terminal may take for the start of an escape
 /// sequence, as U+009B is ESC [). A paragraph may hold line breaks and tabs.
 std::optional<std::string> control_character_in(std::string_view text, Breaks breaks = Breaks::No) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    // Eight bytes at a time past printable ASCII, which nearly every text is.
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, text.data() + i, sizeof v);
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        const std::uint64_t del = v ^ (ones * 0x7F);
+        if ((((v - ones * 0x20) & ~v) | ((del - ones) & ~del) | v) & highs) break;
+    }
+    for (; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte == 0) return "contains a NUL character (\\u0000) at byte " + std::to_string(i);
         if (breaks == Breaks::Yes && (byte == '\n' || byte == '\t')) continue;
@@ -274,29 +294,30 @@ class ContentBuilder {
 public:
     ContentBuilder(Content& content, std::size_t max_errors) : content_(content), max_errors_(max_errors) {}
 
-    // The parser's events.
+    // The events of the document's values, from either reader (see EventReader).
     bool null() { return scalar(Scalar{"null"}); }
-    bool boolean(bool v) { return scalar(Scalar{v ? "true" : "false", nullptr, v, true}); }
-    bool number_integer(Json::number_integer_t v) { return number(Json(v)); }
-    bool number_unsigned(Json::number_unsigned_t v) { return number(Json(v)); }
-    bool number_float(Json::number_float_t v, const Json::string_t& /*text*/) { return number(Json(v)); }
-    bool string(Json::string_t& v) { return scalar(Scalar{{}, &v}); }
-    bool binary(Json::binary_t& /*v*/) { return scalar(Scalar{"binary data"}); }
-    bool start_object(std::size_t /*size*/) { return open(true); }
-    bool start_array(std::size_t /*size*/) { return open(false); }
+    bool boolean(bool v) {
+        Scalar value{v ? "true" : "false"};
+        value.truth = v;
+        value.is_boolean = true;
+        return scalar(value);
+    }
+    bool number(std::string_view text) {
+        Scalar value;
+        value.number = text;
+        return scalar(value);
+    }
+    bool string(std::string_view text) {
+        Scalar value;
+        value.text = text;
+        value.is_string = true;
+        return scalar(value);
+    }
+    bool start_object() { return open(true); }
+    bool start_array() { return open(false); }
     bool end_object() { return close(); }
     bool end_array() { return close(); }
-    bool key(Json::string_t& name);
-
-    bool parse_error(std::size_t position, const std::string& /*last_token*/, const nlohmann::detail::exception& e) {
-        error_position_ = position;
-        error_ = e.what();
-        return false;
-    }
-
-    /// The parser's message, when it stopped, and the bytes it had read by then.
-    [[nodiscard]] const std::optional<std::string>& error() const noexcept { return error_; }
-    [[nodiscard]] std::size_t error_position() const noexcept { return error_position_; }
+    bool key(std::string_view name);
 
     /// Binds what was read, when it can be, and gives every finding in document order.
     [[nodiscard]] std::vector<Diagnostic> finish(const host::ClassRegistry& registry);
@@ -356,26 +377,24 @@ private:
     };
 
     struct Scalar {
-        const char* shown = nullptr;   ///< how a message describes it, unless it is a string
-        Json::string_t* text = nullptr; ///< a string's text
+        const char* shown = nullptr; ///< how a message describes it, unless it is a string or a number
+        std::string_view text{};     ///< a string's text
+        bool is_string = false;
         bool truth = false;
         bool is_boolean = false;
-        std::string number{};          ///< a number as a message shows it
+        std::string_view number{}; ///< a number as the document writes it
     };
 
     [[nodiscard]] static std::string described(const Scalar& value) {
-        if (value.text != nullptr) return described_string(*value.text);
-        if (!value.number.empty()) return "the number " + value.number;
+        if (value.is_string) return described_string(value.text);
+        // As the parser gives its value: 1E2 is 100.0, -0 is 0, 1e999 is out of range.
+        if (!value.number.empty()) return "the number " + Json::parse(value.number, nullptr, false).dump();
         return value.shown;
     }
 
-    bool number(const Json& v) {
-        Scalar value;
-        value.number = v.dump();
-        return scalar(value);
+    void fail(std::string message) {
+        if (!stopped_) keep(found_, error_at(place_.place(), std::move(message)));
     }
-
-    void fail(std::string message) { keep(found_, error_at(place_, std::move(message))); }
     /// Keeps a finding while the limit allows; the one after it stops the reading, and the
     /// parser's next event ends the parse.
     void keep(std::vector<Diagnostic>& findings, Diagnostic finding) {
@@ -429,39 +448,39 @@ private:
     }
 
     /// A string for a name: no NUL, no control characters (but the breaks a paragraph may have).
-    std::optional<std::string> name_text(const Scalar& value, std::string_view what, Breaks breaks = Breaks::No) {
-        if (value.text == nullptr) {
+    std::optional<std::string_view> name_text(const Scalar& value, std::string_view what, Breaks breaks = Breaks::No) {
+        if (!value.is_string) {
             fail(std::string(what) + " must be a string, not " + described(value));
             return std::nullopt;
         }
-        if (auto problem = control_character_in(*value.text, breaks)) {
-            fail(std::string(what) + " " + json_literal(shortened(*value.text)) + " " + *problem);
+        if (auto problem = control_character_in(value.text, breaks)) {
+            fail(std::string(what) + " " + json_literal(shortened(value.text)) + " " + *problem);
             return std::nullopt;
         }
-        return std::move(*value.text);
+        return value.text;
     }
     /// Reads a name; one that cannot be read is reported, and kept from the binder.
     template <class Text>
     bool read_name(const Scalar& value, std::string_view what, Text& name) {
-        std::optional<std::string> read = name_text(value, what);
+        const std::optional<std::string_view> read = name_text(value, what);
         if (!read) {
-            taint(place_);
+            taint(place_.place());
             return false;
         }
-        name = std::move(*read);
+        name = *read;
         return true;
     }
     /// A text that is shown (a label, a title, a paragraph, a picture's path): an empty one is
     /// an error, since leaving the key out says the same.
     void read_shown(const Scalar& value, std::string_view what, std::string_view absent, std::string& into,
                     Breaks breaks = Breaks::No) {
-        std::optional<std::string> shown = name_text(value, what, breaks);
+        const std::optional<std::string_view> shown = name_text(value, what, breaks);
         if (!shown) return;
         if (shown->empty()) {
             fail(std::string(what) + " is empty; leave it out " + std::string(absent));
             return;
         }
-        into = std::move(*shown);
+        into = *shown;
     }
     /// Where the position of a key of the format is kept, in what the frame reads.
     KeyPosition& position_of_key(Frame& frame, Key key) noexcept {
@@ -478,7 +497,7 @@ private:
     void taint_calls_to_unreadable(const ObjectSpec& object, const Place& place);
 
     Content& content_;
-    Place place_;
+    PlaceTrail place_; ///< where the builder is
     std::vector<Frame> frames_;
     std::deque<std::vector<ObjectSpec>> scratch_; ///< one for each list of objects open
     std::size_t open_lists_ = 0;
@@ -491,18 +510,55 @@ private:
     std::size_t max_errors_;
     std::size_t kept_ = 0;
     bool stopped_ = false;
+};
+
+/// The parser's events, handed to the builder: the reading that places every fault of a
+/// document that the fast reader does not take.
+class ParserEvents {
+public:
+    explicit ParserEvents(ContentBuilder& builder) noexcept : builder_(builder) {}
+
+    bool null() { return builder_.null(); }
+    bool boolean(bool v) { return builder_.boolean(v); }
+    // Written back, an integer is the text that the parser reads as the same number.
+    bool number_integer(Json::number_integer_t v) { return builder_.number(Json(v).dump()); }
+    bool number_unsigned(Json::number_unsigned_t v) { return builder_.number(Json(v).dump()); }
+    bool number_float(Json::number_float_t /*v*/, const Json::string_t& text) { return builder_.number(text); }
+    bool string(Json::string_t& v) { return builder_.string(v); }
+    bool binary(Json::binary_t& /*v*/) { return true; } // JSON text has none
+    bool start_object(std::size_t /*size*/) { return builder_.start_object(); }
+    bool start_array(std::size_t /*size*/) { return builder_.start_array(); }
+    bool end_object() { return builder_.end_object(); }
+    bool end_array() { return builder_.end_array(); }
+    bool key(Json::string_t& name) { return builder_.key(name); }
+
+    bool parse_error(std::size_t position, const std::string& /*last_token*/, const nlohmann::detail::exception& e) {
+        error_position_ = position;
+        error_ = e.what();
+        return false;
+    }
+
+    /// The parser's message, when it stopped, and the bytes it had read by then.
+    [[nodiscard]] const std::optional<std::string>& error() const noexcept { return error_; }
+    [[nodiscard]] std::size_t error_position() const noexcept { return error_position_; }
+
+private:
+    ContentBuilder& builder_;
     std::optional<std::string> error_;
     std::size_t error_position_ = 0;
 };
 
-bool ContentBuilder::key(Json::string_t& name) {
+bool ContentBuilder::key(std::string_view name) {
     Frame& frame = frames_.back();
     // The position among the object's keys that are not given twice.
     const std::size_t position = std::min<std::size_t>(frame.count, last_key);
     // A key's position (its first one, when given twice) and whether this is its first time.
+    // Its text for the place is one that outlives the level: the key table's, or a map's.
+    std::string_view lasting;
     auto other = [&]() -> std::pair<std::size_t, bool> {
         if (!frame.other_keys) frame.other_keys = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-        const auto [it, added] = frame.other_keys->try_emplace(name, position);
+        const auto [it, added] = frame.other_keys->try_emplace(std::string(name), position);
+        lasting = it->first;
         return {it->second, added};
     };
     Field field = Field::Unknown;
@@ -515,14 +571,16 @@ bool ContentBuilder::key(Json::string_t& name) {
             added = first_at == absent_key;
             if (added) first_at = static_cast<KeyPosition>(position);
             at = first_at;
+            lasting = key_text(*known);
         } else {
             std::tie(at, added) = other();
         }
     } else if (frame.kind == Kind::Screens) {
-        const auto [it, is_new] = content_.keys.screen.try_emplace(name, static_cast<KeyPosition>(position));
+        const auto [it, is_new] = content_.keys.screen.try_emplace(std::string(name), static_cast<KeyPosition>(position));
         field = Field::None;
         added = is_new;
         at = it->second;
+        lasting = it->first;
     } else if (frame.kind == Kind::Opaque) {
         std::tie(at, added) = other();
     } else { // keys of a skipped value are not looked at
@@ -530,9 +588,9 @@ bool ContentBuilder::key(Json::string_t& name) {
         frame.field = Field::Duplicate;
         return !stopped_;
     }
-    place_.push_key(name, at);
+    place_.push_lasting_key(lasting, at);
     if (!added) {
-        keep(duplicates_, error_at(place_, "the key " + in_quotes(name) + " is given twice in one object"));
+        keep(duplicates_, error_at(place_.place(), "the key " + in_quotes(name) + " is given twice in one object"));
         frame.field = Field::Duplicate;
         return !stopped_;
     }
@@ -544,9 +602,9 @@ bool ContentBuilder::key(Json::string_t& name) {
     if (frame.kind == Kind::Screens) {
         if (auto problem = control_character_in(name)) {
             fail("the screen name " + json_literal(shortened(name)) + " " + *problem);
-            taint(place_);
+            taint(place_.place());
         }
-        frame.screen = &content_.screens[std::move(name)];
+        frame.screen = &content_.screens[std::string(name)];
     }
     return !stopped_;
 }
@@ -570,7 +628,7 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
         } else if (frame.field == Field::Document_screens) {
             has_screens_ = true;
             fail("'screens' must be an object of screen name to list of objects, not " + described(value));
-        } else if (frame.field == Field::Document_schema && value.text == nullptr) {
+        } else if (frame.field == Field::Document_schema && !value.is_string) {
             fail("'$schema' must be a string, the URI of a JSON Schema, not " + described(value));
         }
         break;
@@ -589,7 +647,7 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
         break;
     case Kind::Objects:
         fail("an object on a screen must be a JSON object with a 'name', not " + described(value));
-        taint_below(place_);
+        taint_below(place_.place());
         frame.objects->emplace_back();
         break;
     case Kind::Object: {
@@ -605,7 +663,7 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
             break;
         case Field::Object_alt:
             // Empty is allowed: a picture that only decorates, which a screen reader passes over.
-            if (std::optional<std::string> alt = name_text(value, "the alt text")) object.alt = std::move(*alt);
+            if (const std::optional<std::string_view> alt = name_text(value, "the alt text")) object.alt = std::string(*alt);
             break;
         case Field::Object_components: fail("'components' must be a list, not " + described(value)); break;
         case Field::Object_activate: fail("'activate' must be a list, not " + described(value)); break;
@@ -616,7 +674,7 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
     }
     case Kind::Components:
         fail("a component must be a JSON object with a 'class', not " + described(value));
-        taint_below(place_);
+        taint_below(place_.place());
         frames_[frames_.size() - 2].broken = true; // the object that holds the list
         // The component stands in its list, so that the positions of the others hold.
         frame.object->components.emplace_back();
@@ -649,15 +707,15 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
 
 void ContentBuilder::read_binding(const Scalar& value, std::vector<Binding>& bindings) {
     Binding& binding = bindings.emplace_back();
-    std::optional<std::string> call = name_text(value, "a binding");
+    const std::optional<std::string_view> call = name_text(value, "a binding");
     if (!call) {
-        taint(place_);
+        taint(place_.place());
         return;
     }
     const auto dot = call->find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == call->size()) {
         fail("the binding " + in_quotes(*call) + " must have the form \"Class.Operation\"");
-        taint(place_);
+        taint(place_.place());
         return;
     }
     const std::string_view text = *call;
@@ -784,7 +842,7 @@ void ContentBuilder::close_object(Frame& frame) {
         ComponentSpec& component = *frame.component;
         if (component.keys.class_name == absent_key) {
             fail("the component has no 'class'; every component needs one");
-            taint(place_.key("class", absent_key));
+            taint(place_.place().key("class", absent_key));
             frame.broken = true;
         }
         // The object two frames up: its list of components is in between.
@@ -794,9 +852,9 @@ void ContentBuilder::close_object(Frame& frame) {
     ObjectSpec& object = *frame.object;
     if (object.keys.name == absent_key) {
         fail("the object has no 'name'; every object needs one");
-        taint(place_.key("name", absent_key));
+        taint(place_.place().key("name", absent_key));
     }
-    if (frame.broken) taint_calls_to_unreadable(object, place_);
+    if (frame.broken) taint_calls_to_unreadable(object, place_.place());
 }
 
 // A call whose class matches no readable component of its object may be meant for the
@@ -835,24 +893,8 @@ std::vector<Diagnostic> ContentBuilder::finish(const host::ClassRegistry& regist
 
 // [SECTION] Entry
 
-/// The outcome of the parse, once the scan found nothing that stops it. `position_of_byte`
-/// gives the line and column of a byte (the text before it is UTF-8).
-template <class PositionOf>
-ReadResult parsed(bool complete, ContentBuilder& builder, Content& content, std::size_t nul,
-                  PositionOf position_of_byte, const host::ClassRegistry& registry) {
-    // The parser counts the bytes it has read, the one at fault included; its end of input
-    // at a NUL is the NUL's fault. A parse that the builder stopped met neither.
-    const std::size_t position = builder.error_position();
-    const std::size_t offset = position > 0 ? position - 1 : 0;
-    if (!builder.stopped() && nul != std::string_view::npos && (complete || offset >= nul)) {
-        return refused(line_and_column(position_of_byte(nul)) +
-                       ": syntax error: a NUL byte (0x00), which JSON text never holds; a string may hold "
-                       "one written as \\u0000");
-    }
-    if (!builder.stopped() && !complete) {
-        return refused(line_and_column(position_of_byte(offset)) + ": " +
-                       parser_message(builder.error().value_or("the document is no JSON")));
-    }
+/// What the builder made of a document that was read to its end, or as far as it went.
+ReadResult finished(ContentBuilder& builder, Content& content, const host::ClassRegistry& registry) {
     ReadResult result;
     result.diagnostics = builder.finish(registry);
     result.stopped = builder.stopped();
@@ -860,9 +902,65 @@ ReadResult parsed(bool complete, ContentBuilder& builder, Content& content, std:
     return result;
 }
 
-} // namespace
+/// The outcome of the parse, once the scan found nothing that stops it. `position_of_byte`
+/// gives the line and column of a byte (the text before it is UTF-8).
+template <class PositionOf>
+ReadResult parsed(bool complete, const ParserEvents& events, ContentBuilder& builder, Content& content, std::size_t nul,
+                  PositionOf position_of_byte, const host::ClassRegistry& registry) {
+    // The parser counts the bytes it has read, the one at fault included; its end of input
+    // at a NUL is the NUL's fault. A parse that the builder stopped met neither.
+    const std::size_t position = events.error_position();
+    const std::size_t offset = position > 0 ? position - 1 : 0;
+    // A refused document loads nothing: what was built of it goes before its place is worked
+    // out, which may read the file again.
+    if (!builder.stopped() && (!complete || nul != std::string_view::npos)) content = Content{};
+    if (!builder.stopped() && nul != std::string_view::npos && (complete || offset >= nul)) {
+        return refused(line_and_column(position_of_byte(nul)) +
+                       ": syntax error: a NUL byte (0x00), which JSON text never holds; a string may hold "
+                       "one written as \\u0000");
+    }
+    if (!builder.stopped() && !complete) {
+        return refused(line_and_column(position_of_byte(offset)) + ": " +
+                       parser_message(events.error().value_or("the document is no JSON")));
+    }
+    return finished(builder, content, registry);
+}
 
-ReadResult read_content(std::string_view text, const host::ClassRegistry& registry, std::size_t max_errors) {
+/// The bytes of a file read a piece at a time.
+inline constexpr std::size_t piece_size = std::size_t{64} * 1024;
+
+/// The fast reader over a text that `fill(into, size)` gives a piece at a time (how many
+/// bytes it put there, fewer at the end, or nothing when the reading failed): the content
+/// and its findings, or nothing where the fast reader gives up.
+template <class Fill>
+std::optional<ReadResult> read_fast(Fill fill, std::size_t piece, const host::ClassRegistry& registry,
+                                    std::size_t max_errors) {
+    Content content;
+    ContentBuilder builder(content, max_errors);
+    detail::EventReader reader(builder, max_nesting_depth);
+    std::vector<char> buffer(std::max<std::size_t>(piece, 1));
+    std::size_t kept = 0; // a token that the piece before ended inside
+    std::size_t total = 0;
+    for (;;) {
+        if (kept == buffer.size()) buffer.resize(buffer.size() * 2); // a token longer than a piece
+        const std::size_t asked = buffer.size() - kept;
+        const std::optional<std::size_t> got = fill(buffer.data() + kept, asked);
+        if (!got) return std::nullopt;
+        total += *got;
+        if (total > max_document_size) return std::nullopt;
+        const bool last = *got < asked;
+        const std::size_t length = kept + *got;
+        const std::size_t used = reader.feed(std::string_view(buffer.data(), length), last);
+        if (last || reader.status() != detail::EventStatus::Reading) break;
+        kept = length - used;
+        std::memmove(buffer.data(), buffer.data() + used, kept);
+    }
+    if (reader.status() != detail::EventStatus::Done && reader.status() != detail::EventStatus::Stopped) return std::nullopt;
+    return finished(builder, content, registry);
+}
+
+/// The parser, after the scan, on a text held whole: every fault at its line and column.
+ReadResult read_parsed(std::string_view text, const host::ClassRegistry& registry, std::size_t max_errors) {
     if (text.size() > max_document_size) return refused(too_large(text.size(), document_limit));
     auto position_of_byte = [&](std::size_t offset) { return position_of(text, offset); };
     Scan scan;
@@ -871,13 +969,51 @@ ReadResult read_content(std::string_view text, const host::ClassRegistry& regist
     const std::string_view before_nul = text.substr(0, scan.nul());
     Content content;
     ContentBuilder builder(content, max_errors);
-    const bool complete = Json::sax_parse(before_nul.begin(), before_nul.end(), &builder) && !builder.error();
-    return parsed(complete, builder, content, scan.nul(), position_of_byte, registry);
+    ParserEvents events(builder);
+    const bool complete = Json::sax_parse(before_nul.begin(), before_nul.end(), &events) && !events.error();
+    return parsed(complete, events, builder, content, scan.nul(), position_of_byte, registry);
+}
+
+} // namespace
+
+namespace detail {
+
+std::optional<ReadResult> read_content_fast(std::string_view text, const host::ClassRegistry& registry,
+                                            std::size_t max_errors, std::size_t piece) {
+    if (text.size() > max_document_size) return std::nullopt;
+    if (piece == 0 || piece >= text.size()) {
+        Content content;
+        ContentBuilder builder(content, max_errors);
+        EventReader reader(builder, max_nesting_depth);
+        reader.feed(text, true);
+        if (reader.status() != EventStatus::Done && reader.status() != EventStatus::Stopped) return std::nullopt;
+        return finished(builder, content, registry);
+    }
+    std::size_t at = 0;
+    auto fill = [&](char* into, std::size_t size) -> std::optional<std::size_t> {
+        const std::size_t n = std::min(size, text.size() - at);
+        std::memcpy(into, text.data() + at, n);
+        at += n;
+        return n;
+    };
+    return read_fast(fill, piece, registry, max_errors);
+}
+
+ReadResult read_content_parsed(std::string_view text, const host::ClassRegistry& registry, std::size_t max_errors) {
+    return read_parsed(text, registry, max_errors);
+}
+
+} // namespace detail
+
+ReadResult read_content(std::string_view text, const host::ClassRegistry& registry, std::size_t max_errors) {
+    if (std::optional<ReadResult> fast = detail::read_content_fast(text, registry, max_errors)) return std::move(*fast);
+    return read_parsed(text, registry, max_errors);
 }
 
 ReadResult read_content_file(const std::string& path, const host::ClassRegistry& registry, std::size_t max_errors) {
-    // A regular file is read twice, a piece at a time, so that its text is never held whole:
-    // once for the scan, once for the parser. Anything else is read whole, as a stream is.
+    // A regular file is read a piece at a time, so that its text is never held whole: once by
+    // the fast reader, and where it gives up, twice more: for the scan, and for the parser that
+    // places every fault. Anything else is read whole, as a stream is.
     namespace fs = std::filesystem;
     std::error_code error;
     std::ifstream file;
@@ -888,16 +1024,31 @@ ReadResult read_content_file(const std::string& path, const host::ClassRegistry&
         if (!read.text) return refused(std::move(read.error));
         return read_content(*read.text, registry, max_errors);
     }
-    // The line and column of a byte, from the text before it, read again: only for a message.
+    auto fill = [&](char* into, std::size_t wanted) -> std::optional<std::size_t> {
+        file.read(into, static_cast<std::streamsize>(wanted));
+        if (file.bad()) return std::nullopt;
+        return static_cast<std::size_t>(file.gcount());
+    };
+    if (std::optional<ReadResult> fast = read_fast(fill, piece_size, registry, max_errors)) return std::move(*fast);
+    file.clear();
+    file.seekg(0);
+    // The line and column of a byte, from the text before it, read again a piece at a time:
+    // only for a message.
     auto position_of_byte = [&](std::size_t offset) {
         std::ifstream again(path, std::ios::binary);
-        std::string before(offset, '\0');
-        again.read(before.data(), static_cast<std::streamsize>(offset));
-        before.resize(static_cast<std::size_t>(again.gcount()));
-        return position_of(before, offset);
+        std::vector<char> before(piece_size);
+        PositionCount count;
+        while (offset > 0) {
+            again.read(before.data(), static_cast<std::streamsize>(std::min(offset, before.size())));
+            const auto got = static_cast<std::size_t>(again.gcount());
+            if (got == 0) break;
+            count.feed(std::string_view(before.data(), got));
+            offset -= got;
+        }
+        return count.at;
     };
     Scan scan;
-    std::vector<char> piece(std::size_t{64} * 1024);
+    std::vector<char> piece(piece_size);
     std::size_t kept = 0; // the start of a character from the piece before
     std::size_t total = 0;
     errno = 0;
@@ -925,11 +1076,12 @@ ReadResult read_content_file(const std::string& path, const host::ClassRegistry&
     file.seekg(0);
     Content content;
     ContentBuilder builder(content, max_errors);
-    const bool complete = Json::sax_parse(file, &builder) && !builder.error();
+    ParserEvents events(builder);
+    const bool complete = Json::sax_parse(file, &events) && !events.error();
     if (file.bad()) {
         return refused(std::string("the document cannot be read: ") + (errno != 0 ? std::strerror(errno) : "a read failed"));
     }
-    return parsed(complete, builder, content, scan.nul(), position_of_byte, registry);
+    return parsed(complete, events, builder, content, scan.nul(), position_of_byte, registry);
 }
 
 ReadResult read_content_stream(std::istream& in, const host::ClassRegistry& registry, std::size_t max_errors) {

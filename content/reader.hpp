@@ -48,4 +48,15 @@ struct ReadResult {
                                              const host::ClassRegistry& registry = class_registry(),
                                              std::size_t max_errors = default_max_errors);
 
+namespace detail {
+/// The fast reader alone, over the text in pieces of `piece` bytes (0: whole) as a file is
+/// read: what read_content gives, or nothing where it gives up.
+[[nodiscard]] std::optional<ReadResult> read_content_fast(std::string_view text, const host::ClassRegistry& registry,
+                                                          std::size_t max_errors, std::size_t piece = 0);
+/// The scan and the parser alone, which place every fault: what read_content gives where the
+/// fast reader gives up.
+[[nodiscard]] ReadResult read_content_parsed(std::string_view text, const host::ClassRegistry& registry,
+                                             std::size_t max_errors);
+} // namespace detail
+
 } // namespace content

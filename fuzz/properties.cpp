@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/play/script.hpp"
+#include "content/checker.hpp"
 #include "content/escape.hpp"
 #include "content/loader.hpp"
 #include "content/pictures.hpp"
@@ -169,7 +170,47 @@ Verdict catalogue_property(std::string_view text) {
     return std::nullopt;
 }
 
+namespace {
+
+/// The findings as `screens check` prints them, one line each.
+std::string printed(const content::ReadResult& read) {
+    std::string lines;
+    for (const content::Diagnostic& diagnostic : read.diagnostics) lines += content::format(diagnostic, "doc") + '\n';
+    if (read.stopped) lines += "(stopped)\n";
+    return lines;
+}
+
+} // namespace
+
+Verdict fast_read_agrees(std::string_view text, std::size_t piece) {
+    const std::optional<content::ReadResult> fast =
+        content::detail::read_content_fast(text, content::class_registry(), content::default_max_errors, piece);
+    if (!fast) return std::nullopt;
+    const content::ReadResult parsed =
+        content::detail::read_content_parsed(text, content::class_registry(), content::default_max_errors);
+    if (printed(*fast) != printed(parsed)) {
+        return "the fast reader's findings differ from the parser's:\n" + printed(*fast) + "against\n" + printed(parsed);
+    }
+    if (fast->content.has_value() != parsed.content.has_value()) return "the fast reader reads content where the parser does not, or the other way";
+    if (!fast->content) return std::nullopt;
+    if (!(*fast->content == *parsed.content)) return "the fast reader reads other content than the parser";
+    if (content::write_content(*fast->content) != content::write_content(*parsed.content)) {
+        return "the fast reader's content writes another text than the parser's";
+    }
+    // The places of the checker's warnings come from the positions of the keys.
+    content::ReadResult fast_warnings;
+    content::ReadResult parsed_warnings;
+    fast_warnings.diagnostics = content::check_content(*fast->content);
+    parsed_warnings.diagnostics = content::check_content(*parsed.content);
+    if (printed(fast_warnings) != printed(parsed_warnings)) return "the checker places its warnings otherwise after the fast reader";
+    return std::nullopt;
+}
+
 Verdict content_property(std::string_view text) {
+    // Whole, and in small pieces that end inside every kind of token somewhere.
+    for (const std::size_t piece : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{64}}) {
+        if (auto broken = fast_read_agrees(text, piece)) return "in pieces of " + std::to_string(piece) + ": " + *broken;
+    }
     const content::ReadResult read = content::read_content(text);
     for (const content::Diagnostic& diagnostic : read.diagnostics) {
         if (diagnostic.message.empty()) return "a diagnostic without a message";

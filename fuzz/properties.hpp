@@ -2,6 +2,7 @@
 // make, and the regular tests on the seed corpora and on every input a fuzzer ever failed on.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ using Verdict = std::optional<std::string>;
 /// path is taken or refused at its place with a printable message, what is taken is within
 /// the limits and agrees with the decoder, and no path resolves outside the content's folder.
 [[nodiscard]] Verdict picture_property(std::string_view text);
+
+/// The fast content reader, where it takes the text (whole, and in pieces of `piece` bytes),
+/// gives what the parser gives: the same content, the same findings in the same words at the
+/// same places (the checker's warnings too), and the same stop.
+[[nodiscard]] Verdict fast_read_agrees(std::string_view text, std::size_t piece = 0);
 
 /// The script parser makes each line a command or an error on that line; the numbers it accepts
 /// are ones the player can run, and a hold covers exactly the frames it needs.
