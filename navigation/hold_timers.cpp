@@ -61,45 +61,4 @@ HoldTimers& hold_timers() {
     return timers;
 }
 
-// Four loaders at a time, in a vector register: their sums are worked out together and stored
-// together (a loader not held keeps its timer), unless one of them would fire, in which case the
-// loop one by one below takes over from the first of the four. The vector types are the
-// compiler's own extension, which GCC and clang share, so that the loop is vector code at the
-// build's optimisation level on every target.
-std::size_t step_held_timers(const bool* held, float* timer, std::size_t count, float frame_time,
-                             float threshold) noexcept {
-    constexpr std::size_t lanes = 4; // 16 bytes: SSE2, NEON and WebAssembly's SIMD alike
-    using Floats = float __attribute__((vector_size(lanes * sizeof(float))));
-    using Masks = std::int32_t __attribute__((vector_size(lanes * sizeof(float))));
-    static_assert(sizeof(bool) == 1 && std::endian::native == std::endian::little);
-    const Masks lane_byte = {0xFF, 0xFF << 8, 0xFF << 16, std::int32_t{-0x1000000}};
-    const Floats step = {frame_time, frame_time, frame_time, frame_time};
-    const Floats limit = {threshold, threshold, threshold, threshold};
-    std::size_t i = 0;
-    for (; i + lanes <= count; i += lanes) {
-        Floats was;
-        std::memcpy(&was, timer + i, sizeof was);
-        std::int32_t flags = 0;
-        std::memcpy(&flags, held + i, lanes);
-        const Floats sum = was + step;
-        // Lane j is held when byte j of the four flags is.
-        const Masks on = ((Masks{} + flags) & lane_byte) != 0;
-        const Masks fires = on & ~(sum < limit);
-        std::uint64_t any[2];
-        std::memcpy(any, &fires, sizeof any);
-        if ((any[0] | any[1]) != 0) break;
-        const auto kept = std::bit_cast<Masks>(sum) & on;
-        const auto left = std::bit_cast<Masks>(was) & ~on;
-        const Masks now = kept | left;
-        std::memcpy(timer + i, &now, sizeof now);
-    }
-    for (; i < count; ++i) {
-        if (!held[i]) continue;
-        const float sum = timer[i] + frame_time;
-        if (!(sum < threshold)) return i;
-        timer[i] = sum;
-    }
-    return count;
-}
-
 } // namespace navigation::detail
