@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
-#include <new>
 #include <utility>
 
 namespace navigation::detail {

@@ -1,9 +1,8 @@
 // The held flags and timers of this thread's hold loaders, side by side, and the loop that steps a run of them.
 #pragma once
 
-#include <cstddef>
-#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -102,8 +101,8 @@ inline std::size_t step_held_timers(const bool* held, float* timer, std::size_t 
         std::uint64_t any[2];
         std::memcpy(any, &fires, sizeof any);
         if ((any[0] | any[1]) != 0) break;
-        const auto kept = std::bit_cast<Masks>(sum) & on;
-        const auto left = std::bit_cast<Masks>(was) & ~on;
+        const auto kept = __builtin_bit_cast(Masks, sum) & on;
+        const auto left = __builtin_bit_cast(Masks, was) & ~on;
         const Masks now = kept | left;
         std::memcpy(timer + i, &now, sizeof now);
     }
