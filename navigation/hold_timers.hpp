@@ -27,9 +27,25 @@ public:
     HoldTimers& operator=(const HoldTimers&) = delete;
     ~HoldTimers();
 
-    /// The lowest free place, its flag down and its timer 0.
-    [[nodiscard]] std::uint32_t take();
-    void give(std::uint32_t place) noexcept;
+    /// The lowest free place, its flag down and its timer 0. Inline, as it is a part of making
+    /// every hold loader of a screen.
+    [[nodiscard]] std::uint32_t take() {
+        while (first_word_ < word_count_ && free_[first_word_] == 0) ++first_word_;
+        if (first_word_ == word_count_) add_block();
+        std::uint64_t& word = free_[first_word_];
+        const auto place = static_cast<std::uint32_t>(first_word_ * word_bits + static_cast<std::size_t>(std::countr_zero(word)));
+        word &= word - 1;
+        ++taken_;
+        held(place) = false;
+        timer(place) = 0.0F;
+        return place;
+    }
+    void give(std::uint32_t place) noexcept {
+        const std::size_t word = place / word_bits;
+        free_[word] |= std::uint64_t{1} << (place % word_bits);
+        if (word < first_word_) first_word_ = word;
+        --taken_;
+    }
 
     [[nodiscard]] bool& held(std::uint32_t place) const noexcept {
         return blocks_[place / per_block]->held[place % per_block];
@@ -48,12 +64,16 @@ private:
     std::size_t block_count_ = 0;
     std::size_t block_room_ = 0;
     std::uint64_t* free_ = nullptr;   // a bit a place, set while the place is free
+    std::size_t word_count_ = 0;      // of free_ in use: words_per_block a block
     std::size_t first_word_ = 0;      // no free place below this word
     std::size_t taken_ = 0;
 };
 
 /// This thread's table.
-[[nodiscard]] HoldTimers& hold_timers();
+[[nodiscard]] inline HoldTimers& hold_timers() {
+    thread_local HoldTimers timers;
+    return timers;
+}
 
 /// A hold loader's place in its thread's table, taken for its life.
 class HoldPlace {

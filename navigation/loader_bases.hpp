@@ -72,7 +72,7 @@ public:
         if (count == 0) return 0;
         const HoldLoader& first = *static_cast<const HoldLoader*>(loaders[0]);
         return step_held_timers(&first.pointerDown, &first.pointerDownTimer, count, first.host().frame_time(),
-                                first.requiredHoldTime);
+                                requiredHoldTime);
     }
 
     /// Whether a pointer holds the control.
@@ -92,8 +92,8 @@ private:
     HoldPlace place_;
     bool& pointerDown = place_.held();
     float& pointerDownTimer = place_.timer();
-    // The same for every loader: the batch compares each timer with its first loader's.
-    const float requiredHoldTime = hold_threshold;
+    // The same for every loader, and so the class's: the batch compares every timer with it.
+    static constexpr float requiredHoldTime = hold_threshold;
 
 public:
     /// What a hold that reaches the threshold invokes; the screen content fills it.
