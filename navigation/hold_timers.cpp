@@ -2,6 +2,7 @@
 #include "navigation/hold_timers.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace navigation::detail {
@@ -19,12 +20,13 @@ HoldTimers::~HoldTimers() {
 void HoldTimers::add_block() {
     if (block_count_ == block_room_) {
         const std::size_t room = block_room_ == 0 ? 4 : block_room_ * 2;
-        auto* blocks = new Block*[room];
-        auto* free = new std::uint64_t[room * words_per_block];
-        std::copy_n(blocks_, block_count_, blocks);
-        std::copy_n(free_, block_count_ * words_per_block, free);
-        delete[] std::exchange(blocks_, blocks);
-        delete[] std::exchange(free_, free);
+        // Made whole before anything changes, so that running out of memory leaves the table as it was.
+        auto blocks = std::make_unique<Block*[]>(room);
+        auto free = std::make_unique<std::uint64_t[]>(room * words_per_block);
+        std::copy_n(blocks_, block_count_, blocks.get());
+        std::copy_n(free_, block_count_ * words_per_block, free.get());
+        delete[] std::exchange(blocks_, blocks.release());
+        delete[] std::exchange(free_, free.release());
         block_room_ = room;
     }
     blocks_[block_count_] = new Block;
