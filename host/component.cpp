@@ -60,9 +60,10 @@ private:
         Block* next;
     };
     // Components of one size are made from slabs, one after the other, so that a screen's
-    // loaders lie side by side in memory: a frame of many held ones walks them in order.
+    // components lie side by side in memory, in the order they were made.
     // A slab starts on a cache line, so that a component of 64 bytes or a multiple of them
-    // keeps its first line to itself (a hold loader's state is in its first).
+    // starts a line of its own. (A hold loader's flag and timer are not here but in its
+    // thread's table of hold timers, side by side with the other loaders'.)
     static constexpr std::align_val_t slab_alignment{64};
     struct alignas(64) Slab {
         Slab* next;

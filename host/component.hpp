@@ -69,7 +69,9 @@ public:
     [[nodiscard]] virtual const bool* step_gate() const noexcept { return nullptr; }
     /// A function that steps many components of this class at once, so that a frame of many
     /// held loaders costs a loop of the class's own instead of a call a component. Given
-    /// components that are live and in step order, it does to each exactly what its step()
+    /// components that are live, in step order, and whose step gates lie side by side in memory
+    /// in that order (as in an array of bool, which the class may keep its state beside), it
+    /// does to each exactly what its step()
     /// would, one after the other, and stops before the first whose step would call out of
     /// the component (its listeners, a request, anything of the host's but frame_time()),
     /// returning how many it stepped; the host then calls that one's step() itself and goes

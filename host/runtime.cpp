@@ -441,14 +441,18 @@ void Runtime::make_runs() {
         active_sorted_ = true;
     }
     active_components_.resize(active_.size());
+    // A run: components of one batch class whose gates lie side by side, one flag after the other.
     BatchStep next = nullptr;
+    std::uintptr_t next_gate = 0;
     std::uint32_t run = 0;
     for (std::size_t i = active_.size(); i-- > 0;) {
         const Stepper& stepper = steppers_[active_[i].place];
+        const auto gate = reinterpret_cast<std::uintptr_t>(stepper.gate);
         active_components_[i] = stepper.component;
-        run = stepper.batch != nullptr && stepper.batch == next ? run + 1 : 1;
+        run = stepper.batch != nullptr && stepper.batch == next && gate + 1 == next_gate ? run + 1 : 1;
         active_[i].run = run;
         next = stepper.batch;
+        next_gate = gate;
     }
     runs_dirty_ = false;
 }

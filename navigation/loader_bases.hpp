@@ -8,6 +8,7 @@
 #include "host/class_registry.hpp"
 #include "host/runtime.hpp"
 #include "navigation/catalogue.hpp"
+#include "navigation/hold_timers.hpp"
 #include "navigation/singleton.hpp"
 
 namespace navigation {
@@ -64,19 +65,14 @@ public:
 
     /// The steps of a run of this class's loaders: each held one adds the frame time to its own
     /// timer, in single precision, as step() does; it stops before the first whose sum reaches
-    /// the threshold, whose own step() then adds the same sum and fires.
+    /// the threshold, whose own step() then adds the same sum and fires. The host gives a run
+    /// only of loaders whose flags lie side by side, which in this thread's table means their
+    /// timers do too: one loop over the two arrays steps them all.
     static std::size_t step_held(host::Component* const* loaders, std::size_t count) noexcept {
         if (count == 0) return 0;
-        const float frame_time = loaders[0]->host().frame_time();
-#pragma GCC unroll 4
-        for (std::size_t i = 0; i < count; ++i) {
-            HoldLoader& loader = *static_cast<HoldLoader*>(loaders[i]);
-            if (!loader.pointerDown) continue;
-            const float sum = loader.pointerDownTimer + frame_time;
-            if (!(sum < loader.requiredHoldTime)) return i;
-            loader.pointerDownTimer = sum;
-        }
-        return count;
+        const HoldLoader& first = *static_cast<const HoldLoader*>(loaders[0]);
+        return step_held_timers(&first.pointerDown, &first.pointerDownTimer, count, first.host().frame_time(),
+                                requiredHoldTime);
     }
 
     /// Whether a pointer holds the control.
@@ -91,9 +87,13 @@ private:
         pointerDown = false;
     }
 
-    bool pointerDown = false;
-    float pointerDownTimer = 0.0F;
-    const float requiredHoldTime = hold_threshold;
+    // The flag and the timer are this loader's own, kept in its thread's table beside those of
+    // the loaders made before and after it.
+    HoldPlace place_;
+    bool& pointerDown = place_.held();
+    float& pointerDownTimer = place_.timer();
+    // The same for every loader, and so the class's: the batch compares every timer with it.
+    static constexpr float requiredHoldTime = hold_threshold;
 
 public:
     /// What a hold that reaches the threshold invokes; the screen content fills it.

@@ -1,9 +1,11 @@
 // Held loaders side by side are stepped by their class's own loop: random frame times and random
-// presses, releases and resets, frame after frame, leave every loader's float32 timer, its held
-// flag and the order of firings bit for bit what the loaders stepped one at a time give, and what
-// the hold step's own rule gives.
+// presses, releases and resets (and frames that press every loader, for long runs), on loaders
+// made in step order or a little out of it, frame after frame, leave every loader's float32
+// timer, its held flag and the order of firings bit for bit what the loaders stepped one at a
+// time give, and what the hold step's own rule gives.
 #include <bit>
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "host/class_registry.hpp"
 #include "host/runtime.hpp"
 #include "navigation/classes.hpp"
+#include "navigation/hold_timers.hpp"
 #include "navigation/loaders.hpp"
 #include "tests/reliability/property.hpp"
 #include "tests/support/fixture.hpp"
@@ -74,34 +77,50 @@ struct Input {
 struct Frame {
     float frame_time;
     std::vector<Input> inputs;
+    bool press_all = false; // every loader pressed, before the inputs: long runs of held loaders
 };
 
 // A screen of the loaders of `kinds` in order, with a spacer after each loader when `one_by_one`,
-// so that no two loaders of a class stand side by side and each steps with its own step().
+// so that no two loaders of a class stand side by side and each steps with its own step(). The
+// loaders are made in the order `made` (indices into the loaders, each once), after all the
+// objects: loaders made out of their step order hold their places in the loaders' table out of
+// that order too, which no run may take for side by side.
 class Screen {
 public:
-    Screen(const std::vector<Kind>& kinds, bool one_by_one) {
+    Screen(const std::vector<Kind>& kinds, bool one_by_one, const std::vector<std::size_t>& made = {}) {
+        std::vector<Kind> loader_kinds;
         for (const Kind kind : kinds) {
             const ObjectId object = runtime_.create_object("c");
             if (kind == Kind::Spacer) {
                 runtime_.add_component<Spacer>(object);
                 continue;
             }
-            host::ComponentId loader;
-            switch (kind) {
+            controls_.push_back(object);
+            loader_kinds.push_back(kind);
+            if (one_by_one) runtime_.add_component<Spacer>(runtime_.create_object("spacer"));
+        }
+        loaders_.resize(controls_.size());
+        std::vector<std::size_t> order = made;
+        if (order.empty()) {
+            for (std::size_t i = 0; i < controls_.size(); ++i) order.push_back(i);
+        }
+        for (const std::size_t i : order) {
+            const ObjectId object = controls_[i];
+            host::ComponentId& loader = loaders_[i];
+            switch (loader_kinds[i]) {
             case Kind::Family: loader = runtime_.add_component(object, navigation::loader_class(ScreenId::ltr_01_00_00)); break;
             case Kind::FamilyOther: loader = runtime_.add_component(object, navigation::loader_class(ScreenId::ltr_05)); break;
             case Kind::Named: loader = runtime_.add_component<navigation::Loader_ltr_01>(object).id; break;
             default: loader = runtime_.add_component<navigation::Loader_ltr_02>(object).id; break;
             }
-            record_firings(runtime_, loader, firings_, controls_.size());
-            controls_.push_back(object);
-            loaders_.push_back(loader);
-            if (one_by_one) runtime_.add_component<Spacer>(runtime_.create_object("spacer"));
+            record_firings(runtime_, loader, firings_, i);
         }
     }
 
     void run(const Frame& frame) {
+        if (frame.press_all) {
+            for (const ObjectId control : controls_) runtime_.press(control);
+        }
         for (const Input& input : frame.inputs) {
             const ObjectId control = controls_[input.loader % controls_.size()];
             if (input.what == Input::Press) runtime_.press(control);
@@ -128,6 +147,7 @@ class Rule {
 public:
     explicit Rule(std::size_t loaders) : held_(loaders, false), sums_(loaders, 0.0F) {}
     void run(const Frame& frame, std::uint64_t number) {
+        if (frame.press_all) held_.assign(held_.size(), true);
         for (const Input& input : frame.inputs) {
             const std::size_t i = input.loader % held_.size();
             held_[i] = input.what == Input::Press;
@@ -160,6 +180,9 @@ rc::Gen<float> frame_times() {
                           rc::gen::map(rc::gen::inRange(0, 600000), [](int n) { return static_cast<float>(n) / 1.0e6F; }));
 }
 
+// rapidcheck scales a range by the size it generates at: the generators of a frame's parts run
+// at full size (see TimersHeldFlagsAndFiringsAreThoseOfTheLoadersOneByOne), so that releases
+// and resets come as often as their weights say, and frame times reach 0.6.
 rc::Gen<Input> inputs() {
     return rc::gen::apply(
         [](int what, std::size_t loader) {
@@ -184,12 +207,23 @@ rc::Gen<std::vector<Kind>> screens() {
 
 TEST(BatchStep, TimersHeldFlagsAndFiringsAreThoseOfTheLoadersOneByOne) {
     const auto frames = rc::gen::container<std::vector<Frame>>(rc::gen::apply(
-        [](float dt, std::vector<Input> given) { return Frame{dt, std::move(given)}; }, frame_times(),
-        rc::gen::resize(8, rc::gen::container<std::vector<Input>>(inputs()))));
+        [](float dt, std::vector<Input> given, int all) { return Frame{dt, std::move(given), all == 0}; },
+        rc::gen::resize(100, frame_times()),
+        rc::gen::resize(8, rc::gen::container<std::vector<Input>>(rc::gen::resize(100, inputs()))),
+        rc::gen::resize(100, rc::gen::inRange(0, 8))));
     check_property("batch step", 400, 60, [&] {
         const std::vector<Kind> kinds = *screens();
         const std::vector<Frame> run = *frames;
-        Screen batched(kinds, false);
+        // Mostly in step order, with a few loaders made out of it.
+        const auto swaps = *rc::gen::resize(4, rc::gen::container<std::vector<std::pair<std::size_t, std::size_t>>>(
+                                                   rc::gen::pair(rc::gen::inRange<std::size_t>(0, 1000),
+                                                                 rc::gen::inRange<std::size_t>(0, 1000))));
+        std::vector<std::size_t> made;
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            if (kinds[i] != Kind::Spacer) made.push_back(made.size());
+        }
+        for (const auto& [a, b] : swaps) std::swap(made[a % made.size()], made[b % made.size()]);
+        Screen batched(kinds, false, made);
         Screen one_by_one(kinds, true);
         Rule rule(batched.loaders());
         RC_ASSERT(one_by_one.loaders() == batched.loaders());
@@ -209,6 +243,35 @@ TEST(BatchStep, TimersHeldFlagsAndFiringsAreThoseOfTheLoadersOneByOne) {
             RC_ASSERT(batched.firings() == rule.firings());
         }
     });
+}
+
+// More loaders than one block of the loaders' table holds, held from one frame on, some let go
+// and pressed again: a run ends where a block does, and each loader's timer and the firings are
+// those of the hold rule, frame after frame.
+TEST(BatchStep, HeldLoadersBeyondOneBlockOfTheTableAreThoseOfTheRule) {
+    const std::size_t count = 2 * navigation::detail::HoldTimers::per_block + 300;
+    Screen screen(std::vector<Kind>(count, Kind::Family), false);
+    Rule rule(count);
+    std::vector<Frame> frames(1, Frame{0.1F, {}});
+    for (std::size_t i = 0; i < count; ++i) frames[0].inputs.push_back({Input::Press, i});
+    for (const float dt : {0.2F, 0.15F, 0.05F, 0.125F, 0.3F, 0.25F}) frames.push_back(Frame{dt, {}});
+    for (const std::size_t i : {std::size_t{5}, count / 2, count - 1}) {
+        frames[2].inputs.push_back({Input::Release, i});
+        frames[3].inputs.push_back({Input::Press, i});
+    }
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f + 1));
+        screen.run(frames[f]);
+        rule.run(frames[f], f + 1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const host::HoldState state = screen.state(i);
+            if (state.held == rule.held(i) && std::bit_cast<std::uint32_t>(state.held_time) == std::bit_cast<std::uint32_t>(rule.sum(i))) continue;
+            ADD_FAILURE() << "loader " << i << ": held " << state.held << " for " << state.held_time << ", the rule "
+                          << rule.held(i) << " for " << rule.sum(i);
+        }
+        EXPECT_EQ(screen.firings(), rule.firings());
+    }
+    EXPECT_FALSE(rule.firings().empty());
 }
 
 // A loader that fires in the middle of a run, and whose listener destroys a later loader of the
