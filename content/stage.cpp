@@ -20,39 +20,87 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
     by_name_stale_ = true;
     const ScreenSpec* built = screen(name);
     host::detail::expect(built != nullptr, "Stage::build_screen: no such screen");
-    for (const ObjectSpec& spec : built->objects) build_object(spec, {}, host);
+    const Plan& plan = plan_of(*built);
+    made_objects_.resize(plan.objects.size());
+    made_components_.resize(plan.classes.size());
+    host.create_objects(plan.objects, plan.classes, made_objects_, made_components_);
+    for (std::size_t i = 0; i < made_objects_.size(); ++i) {
+        // By slot: an entry of an object that is gone is overwritten when its slot is reused,
+        // and until then its handle no longer matches, so nothing is erased and nothing allocated.
+        const host::ObjectId object = made_objects_[i];
+        const std::size_t slot = object.handle.index;
+        if (slot >= built_.size()) built_.resize(slot + 1);
+        built_[slot] = Built{object, plan.specs[i]};
+    }
+    for (const Plan::Setting& setting : plan.dont_destroy) {
+        host::Component& component = *made_components_[setting.component];
+        *component.class_info()->dont_destroy(component) = setting.value;
+    }
+    auto listener = [&](const Plan::Bound& bound) {
+        return host::Listener{made_components_[bound.target]->id(), bound.call};
+    };
+    for (const Plan::Bound& bound : plan.long_clicks) {
+        host::Component& component = *made_components_[bound.owner];
+        component.class_info()->long_click(component)->add(listener(bound));
+    }
+    for (const Plan::Bound& bound : plan.activations) {
+        host.object(made_objects_[bound.owner])->on_activate().add(listener(bound));
+    }
 }
 
-void Stage::build_object(const ObjectSpec& spec, host::ObjectId parent, host::Runtime& host) {
-    const host::ObjectId object = host.create_object(spec.name, parent);
-    // By slot: an entry of an object that is gone is overwritten when its slot is reused,
-    // and until then its handle no longer matches, so nothing is erased and nothing allocated.
-    const std::size_t slot = object.handle.index;
-    if (slot >= built_.size()) built_.resize(slot + 1);
-    built_[slot] = Built{object, &spec};
+void Stage::Plan::clear() noexcept {
+    screen = nullptr;
+    objects.clear();
+    specs.clear();
+    classes.clear();
+    dont_destroy.clear();
+    long_clicks.clear();
+    activations.clear();
+}
+
+const Stage::Plan& Stage::plan_of(const ScreenSpec& screen) {
+    ++builds_;
+    Plan* oldest = &plans_.front();
+    for (Plan& plan : plans_) {
+        if (plan.screen == &screen) {
+            plan.used = builds_;
+            return plan;
+        }
+        if (plan.used < oldest->used) oldest = &plan;
+    }
+    Plan& plan = *oldest;
+    plan.clear();
+    for (const ObjectSpec& spec : screen.objects) add_to_plan(plan, spec, host::ObjectPlan::top_level);
+    plan.screen = &screen;
+    plan.used = builds_;
+    return plan;
+}
+
+void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent) {
+    const auto object = static_cast<std::uint32_t>(plan.objects.size());
+    const auto first = static_cast<std::uint32_t>(plan.classes.size());
+    plan.objects.push_back(host::ObjectPlan{spec.name, parent, static_cast<std::uint32_t>(spec.components.size())});
+    plan.specs.push_back(&spec);
     for (const ComponentSpec& component : spec.components) {
         host::detail::expect(component.resolved != nullptr, "Stage: the content was not bound");
-        const host::ComponentId id =
-            host.add_component(object, *component.resolved, host::Runtime::Creation::WithScreen);
         if (component.dont_destroy && component.resolved->dont_destroy != nullptr) {
-            *component.resolved->dont_destroy(*host.get(id)) = *component.dont_destroy;
+            plan.dont_destroy.push_back(
+                Plan::Setting{static_cast<std::uint32_t>(plan.classes.size()), *component.dont_destroy});
         }
+        plan.classes.push_back(component.resolved);
     }
-    // While a screen is built no creation-time operation has run, so the object carries
-    // exactly the components just added, in content order.
-    const host::Object& built = *host.object(object);
-    auto listener = [&](const Binding& binding) {
-        return host::Listener{built.component(binding.component).id(), binding.resolved->call};
+    auto bound = [&](std::uint32_t owner, const Binding& binding) {
+        return Plan::Bound{owner, first + static_cast<std::uint32_t>(binding.component), binding.resolved->call};
     };
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         const ComponentSpec& component = spec.components[i];
         if (!component.on_long_click) continue;
-        host::ListenerList& list = *component.resolved->long_click(built.component(i));
-        for (const Binding& binding : *component.on_long_click) list.add(listener(binding));
+        for (const Binding& binding : *component.on_long_click) {
+            plan.long_clicks.push_back(bound(first + static_cast<std::uint32_t>(i), binding));
+        }
     }
-    host::ListenerList& on_activate = host.object(object)->on_activate();
-    for (const Binding& binding : spec.activate) on_activate.add(listener(binding));
-    for (const ObjectSpec& child : spec.children) build_object(child, object, host);
+    for (const Binding& binding : spec.activate) plan.activations.push_back(bound(object, binding));
+    for (const ObjectSpec& child : spec.children) add_to_plan(plan, child, object);
 }
 
 const ObjectSpec* Stage::spec_of(host::ObjectId object) const noexcept {

@@ -2,6 +2,8 @@
 // that is open, by name, for the front ends.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -47,7 +49,39 @@ public:
     [[nodiscard]] const ObjectSpec* spec_of(host::ObjectId object) const noexcept;
 
 private:
-    void build_object(const ObjectSpec& spec, host::ObjectId parent, host::Runtime& host);
+    /// What building a screen needs from its content, worked out when the screen is first built
+    /// and kept for the stage's life: the content does not change under a stage.
+    struct Plan {
+        const ScreenSpec* screen = nullptr; ///< the screen planned, nullptr for none yet
+        std::uint64_t used = 0;             ///< when it was last built from, in builds of this stage
+        /// A listener of a list: the component it calls, by its place among the screen's
+        /// components, and the call; `owner` is the place of the component (`onLongClick`) or of
+        /// the object (a tap) whose list it is on.
+        struct Bound {
+            std::uint32_t owner;
+            std::uint32_t target;
+            void (*call)(host::Component&);
+        };
+        struct Setting {
+            std::uint32_t component;
+            bool value;
+        };
+        std::vector<host::ObjectPlan> objects;       ///< depth first, in content order
+        std::vector<const ObjectSpec*> specs;        ///< beside objects
+        std::vector<const host::ClassInfo*> classes; ///< every object's components in turn
+        std::vector<Setting> dont_destroy;
+        std::vector<Bound> long_clicks;
+        std::vector<Bound> activations;
+
+        /// Empties the plan, keeping its room for the next screen.
+        void clear() noexcept;
+    };
+    /// How many screens' plans are kept: the screen open and the one before, so that going
+    /// back and forth plans nothing again, while a walk through many screens keeps no more
+    /// than two plans of memory.
+    static constexpr std::size_t kept_plans = 2;
+    [[nodiscard]] const Plan& plan_of(const ScreenSpec& screen);
+    static void add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent);
 
     struct Built {
         host::ObjectId object;
@@ -68,6 +102,11 @@ private:
 
     const Content* content_; ///< nullptr: the built-in content, a screen at a time
     std::vector<Built> built_; ///< by the object's slot in the runtime
+    std::array<Plan, kept_plans> plans_{};
+    std::uint64_t builds_ = 0;
+    // What the runtime made from a plan, kept for the room.
+    std::vector<host::ObjectId> made_objects_;
+    std::vector<host::Component*> made_components_;
     /// The controls of the open screen by name, made at the first look-up after a build.
     mutable std::unordered_map<std::string, Named, TextHash, std::equal_to<>> by_name_;
     mutable bool by_name_stale_ = true;

@@ -93,6 +93,10 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
         parent_object = object_slot(parent);
         detail::expect(parent_object != nullptr, "create_object: the parent is not a live object");
     }
+    return new_object(name, parent_object).id_;
+}
+
+Object& Runtime::new_object(std::string_view name, Object* parent) {
     std::uint32_t index = 0;
     if (!free_objects_.empty()) {
         index = free_objects_.back();
@@ -111,10 +115,10 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
     Object& object = *slot.object;
     object.name_.assign(name);
     object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
-    object.parent_ = parent;
-    append(parent_object != nullptr ? parent_object->children_ : screen_roots_, object);
+    object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
+    append(parent != nullptr ? parent->children_ : screen_roots_, object);
     ++live_objects_;
-    return object.id_;
+    return object;
 }
 
 void Runtime::append(ObjectList& list, Object& object) noexcept {
@@ -222,6 +226,18 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     Object* object = object_slot(id);
     detail::expect(object != nullptr, "add_component: the object is not live");
     const HostCall call(*this);
+    Component& component = attach(*object, std::move(owned));
+    if (component.stepping() == Stepping::EveryFrame) steppers_dirty_ = true;
+    const ComponentId added = component.id_;
+    if (building_ && creation == Creation::WithScreen) {
+        pending_creates_.push_back(added);
+    } else {
+        component.on_create();
+    }
+    return added;
+}
+
+Component& Runtime::attach(Object& object, std::unique_ptr<Component> owned) {
     std::uint32_t index = 0;
     if (!free_components_.empty()) {
         index = free_components_.back();
@@ -235,25 +251,61 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     slot.component = &component;
     slot.step = no_step;
     component.host_ = this;
-    component.object_ = id;
+    component.object_ = object.id_;
     component.id_ = ComponentId{Handle{epoch_, index, slot.generation}};
     component.alive_ = true;
-    object->components_.push_back(std::move(owned));
+    object.components_.push_back(std::move(owned));
     ++live_components_;
-    if (component.stepping() == Stepping::EveryFrame) steppers_dirty_ = true;
-    const ComponentId added = component.id_;
-    if (building_ && creation == Creation::WithScreen) {
-        pending_creates_.push_back(added);
-    } else {
-        component.on_create();
-    }
-    return added;
+    return component;
 }
 
 ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation creation) {
     std::unique_ptr<Component> component = cls.create(cls);
     component->class_ = &cls;
     return add_component(id, std::move(component), creation);
+}
+
+void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const ClassInfo* const> classes,
+                             std::span<ObjectId> objects, std::span<Component*> components) {
+    detail::expect(building_, "create_objects: only the screen source makes objects from a plan, while it builds a screen");
+    detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
+                                  "collect what to create and create it after the walk");
+    detail::expect(objects.size() == plan.size() && components.size() == classes.size(),
+                   "create_objects: give as many handles as objects and as many components as classes");
+    const HostCall call(*this);
+    pending_creates_.reserve(pending_creates_.size() + classes.size());
+    // The build lists the new components in the step list in the order of their making, which
+    // is the order of the walk when each object comes right after its parent's earlier
+    // descendants, as in the walk itself; a plan in another order has the list made again.
+    plan_path_.clear();
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const ObjectPlan& row = plan[i];
+        Object* parent = nullptr;
+        if (row.parent != ObjectPlan::top_level) {
+            detail::expect(row.parent < i, "create_objects: a parent comes before its children in the plan");
+            parent = objects_[objects[row.parent].handle.index].object.get();
+            while (!plan_path_.empty() && plan_path_.back() != row.parent) plan_path_.pop_back();
+            if (plan_path_.empty()) steppers_dirty_ = true;
+        } else {
+            plan_path_.clear();
+        }
+        plan_path_.push_back(static_cast<std::uint32_t>(i));
+        detail::expect(row.components <= classes.size() - next, "create_objects: the plan names more components than classes");
+        Object& object = new_object(row.name, parent);
+        objects[i] = object.id_;
+        // Every component of a screen being built waits for its creation-time operation, and
+        // the step list is made again after the build: no component is asked anything here.
+        for (const std::size_t end = next + row.components; next < end; ++next) {
+            const ClassInfo& cls = *classes[next];
+            std::unique_ptr<Component> made = cls.create(cls);
+            made->class_ = &cls;
+            Component& component = attach(object, std::move(made));
+            pending_creates_.push_back(component.id_);
+            components[next] = &component;
+        }
+    }
+    detail::expect(next == classes.size(), "create_objects: the plan names fewer components than classes");
 }
 
 Component* Runtime::get(ComponentId id) const noexcept {
@@ -308,7 +360,11 @@ void Runtime::destroy_screen_objects() {
         root = previous;
     }
     screen_roots_ = ObjectList{};
-    steppers_dirty_ = true;
+    if (steppers_dirty_ || stepping_) {
+        steppers_dirty_ = true;
+    } else {
+        drop_screen_steppers();
+    }
 }
 
 void Runtime::build(std::string_view name) {
@@ -319,11 +375,21 @@ void Runtime::build(std::string_view name) {
     screens_->build_screen(building_screen_, *this);
     building_ = false;
     current_screen_.assign(building_screen_);
-    steppers_dirty_ = true;
     record(EventKind::Screen, current_screen_);
     // Content order; a creation-time operation may destroy objects that come later.
     for (std::size_t i = 0; i < pending_creates_.size(); ++i) {
         if (Component* component = get(pending_creates_[i])) component->on_create();
+    }
+    // Unless something made the step list dirty (a component added that steps, other than by
+    // create_objects in the order of the walk; an object destroyed, detached or kept), the
+    // screen's components that step are the made ones, in the order of their making, after
+    // the kept objects' ones: listed here, their gates read as the walk would read them.
+    if (!steppers_dirty_) {
+        for (const ComponentId id : pending_creates_) {
+            Component* component = get(id);
+            if (component != nullptr && component->stepping() == Stepping::EveryFrame) list_stepper(*component);
+        }
+        runs_dirty_ = true;
     }
     pending_creates_.clear();
 }
@@ -380,30 +446,46 @@ void Runtime::rebuild_step_list() {
     runs_dirty_ = true;
     active_sorted_ = true;
     for (const Object* root = kept_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
+    kept_steppers_ = static_cast<std::uint32_t>(steppers_.size());
     for (const Object* root = screen_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
     steppers_dirty_ = false;
+}
+
+void Runtime::drop_screen_steppers() {
+    // The screen's components come after the kept objects' ones in every list; their slots
+    // were cleared when they were destroyed.
+    steppers_.resize(kept_steppers_);
+    const auto screen = [&](std::uint32_t place) { return place >= kept_steppers_; };
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const Active& entry) { return screen(entry.place); }),
+                  active_.end());
+    on_key_.erase(std::remove_if(on_key_.begin(), on_key_.end(), screen), on_key_.end());
+    runs_dirty_ = true;
 }
 
 // The walk of for_each_component, without a call through std::function for every component.
 void Runtime::collect_steppers(const Object& object) {
     for (const auto& component : object.components_) {
-        if (component->stepping() != Stepping::EveryFrame) continue;
-        // An ungated component is gated by a flag that is always up: one test for all.
-        static constexpr bool always = true;
-        const bool* gate = component->step_gate();
-        if (gate == nullptr) gate = &always;
-        const auto place = static_cast<std::uint32_t>(steppers_.size());
-        const bool on_key = gate == &key_was_released_;
-        const bool active = !on_key && *gate;
-        steppers_.push_back({component.get(), gate, component->batch_step(), on_key, active});
-        components_[component->id_.handle.index].step = place;
-        if (on_key) {
-            on_key_.push_back(place);
-        } else if (active) {
-            active_.push_back(active_entry(place));
-        }
+        if (component->stepping() == Stepping::EveryFrame) list_stepper(*component);
     }
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
+}
+
+void Runtime::list_stepper(Component& component) {
+    // An ungated component is gated by a flag that is always up: one test for all.
+    static constexpr bool always = true;
+    const bool* gate = component.step_gate();
+    if (gate == nullptr) gate = &always;
+    const auto place = static_cast<std::uint32_t>(steppers_.size());
+    const bool on_key = gate == &key_was_released_;
+    const bool active = !on_key && *gate;
+    steppers_.push_back({&component, gate, component.batch_step(), on_key, active});
+    components_[component.id_.handle.index].step = place;
+    if (on_key) {
+        on_key_.push_back(place);
+    } else if (active) {
+        if (!active_.empty() && active_.back().place > place) active_sorted_ = false;
+        active_.push_back(active_entry(place));
+    }
 }
 
 void Runtime::wake(const Component& component) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -41,6 +42,18 @@ public:
 };
 
 class Object;
+
+/// One object of a screen that the screen source makes at once with its siblings (see
+/// Runtime::create_objects): the plan of a screen is worked out once, the objects are made from
+/// it at every opening.
+struct ObjectPlan {
+    static constexpr std::uint32_t top_level = ~std::uint32_t{0};
+    std::string_view name;
+    /// An earlier object of the same plan, or top_level.
+    std::uint32_t parent = top_level;
+    /// How many of the plan's classes, taken in turn, the object carries.
+    std::uint32_t components = 0;
+};
 
 /// Sibling objects in order: the children of an object, or the top-level objects of one kind.
 /// The list is threaded through the objects themselves, so that taking one out costs the
@@ -174,6 +187,12 @@ public:
                               Creation creation = Creation::Now);
     /// Adds a new component of the class of that registry entry; the component knows its entry.
     ComponentId add_component(ObjectId object, const ClassInfo& cls, Creation creation = Creation::Now);
+    /// For the screen source while it builds a screen: makes the objects of the plan in order,
+    /// each with its components of `classes` in turn, exactly as create_object and
+    /// add_component with Creation::WithScreen would one at a time, and gives their handles in
+    /// `objects` and the components in `components` (as long as `plan` and `classes`).
+    void create_objects(std::span<const ObjectPlan> plan, std::span<const ClassInfo* const> classes,
+                        std::span<ObjectId> objects, std::span<Component*> components);
 
     [[nodiscard]] Component* get(ComponentId id) const noexcept;
     template <class T>
@@ -279,6 +298,8 @@ private:
     class HostCall;
 
     [[nodiscard]] Object* object_slot(ObjectId id) const noexcept;
+    Object& new_object(std::string_view name, Object* parent);
+    Component& attach(Object& object, std::unique_ptr<Component> component);
     void record(EventKind kind, std::string_view text, LogLevel level = LogLevel::Info,
                 double value = 0.0);
     std::string_view intern(std::string_view text);
@@ -291,6 +312,8 @@ private:
     void unlink(Object& object) noexcept;
     void rebuild_step_list();
     void collect_steppers(const Object& object);
+    void list_stepper(Component& component);
+    void drop_screen_steppers();
     void step_components();
     void step_active();
     void make_runs();
@@ -349,6 +372,11 @@ private:
     bool destroyed_in_steps_ = false;  // then the rest of the frame's steps test each component's life
     std::vector<std::uint32_t> on_key_;
     bool steppers_dirty_ = true;
+    // While the list is not dirty: how many of it are of kept objects, at its front. A screen
+    // change then cuts the list there and lists the new screen's components after the build,
+    // in the order of their making, rather than walking every object again.
+    std::uint32_t kept_steppers_ = 0;
+    std::vector<std::uint32_t> plan_path_; // create_objects: the plan's objects from a root to the last made
     bool stepping_ = false;
     bool retire_ = false;       // a gate was seen down: drop the idle ones from active_ after the steps
     std::size_t cursor_ = 0;    // while stepping: the place in active_ that the frame has reached
