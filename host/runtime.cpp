@@ -106,14 +106,18 @@ Object& Runtime::new_object(std::string_view name, Object* parent) {
         objects_.emplace_back();
     }
     ObjectSlot& slot = objects_[index];
-    if (!spare_objects_.empty()) {
+    if (slot.object != nullptr) {
+        // The emptied object of a screen that was replaced.
+    } else if (!spare_objects_.empty()) {
         slot.object = std::move(spare_objects_.back());
         spare_objects_.pop_back();
     } else {
         slot.object = std::make_unique<Object>();
     }
     Object& object = *slot.object;
-    object.name_.assign(name);
+    // Into the room the name has: the reused object's own, almost always enough.
+    object.name_.clear();
+    object.name_.append(name);
     object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
     object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
     append(parent != nullptr ? parent->children_ : screen_roots_, object);
@@ -140,11 +144,11 @@ void Runtime::unlink(Object& object) noexcept {
     object.parent_ = ObjectId{};
 }
 
-void Runtime::destroy_tree(std::unique_ptr<Object>&& owner, Object& object) {
+void Runtime::destroy_tree(Object& object, bool bury) {
     // The children keep their links until they are freed: read the next one first all the same.
     for (Object* child = object.children_.first_; child != nullptr;) {
         Object* next = child->next_;
-        destroy_tree(std::move(objects_[child->id_.handle.index].object), *child);
+        destroy_tree(*child, bury);
         child = next;
     }
     for (auto& component : object.components_) {
@@ -161,7 +165,28 @@ void Runtime::destroy_tree(std::unique_ptr<Object>&& owner, Object& object) {
     ++slot.generation;
     free_objects_.push_back(object.id_.handle.index);
     --live_objects_;
-    graveyard_.push_back(std::move(owner));
+    if (bury) graveyard_.push_back(std::move(slot.object));
+}
+
+void Runtime::free_in_place(Object& object) noexcept {
+    // In the order in which the graveyard would free them: the object, then its children from
+    // the last, each before its own.
+    object.components_.clear();
+    for (Object* child = object.children_.last_; child != nullptr;) {
+        Object* previous = child->previous_;
+        free_in_place(*child);
+        child = previous;
+    }
+    forget_links(object);
+}
+
+void Runtime::forget_links(Object& object) noexcept {
+    object.children_ = ObjectList{};
+    object.previous_ = nullptr;
+    object.next_ = nullptr;
+    object.on_activate_.clear();
+    object.parent_ = ObjectId{};
+    object.kept_ = false;
 }
 
 void Runtime::destroy_object(ObjectId id) {
@@ -171,7 +196,7 @@ void Runtime::destroy_object(ObjectId id) {
     if (object == nullptr) return;
     const HostCall call(*this);
     unlink(*object);
-    destroy_tree(std::move(objects_[id.handle.index].object), *object);
+    destroy_tree(*object, true);
     steppers_dirty_ = true;
 }
 
@@ -226,7 +251,7 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     Object* object = object_slot(id);
     detail::expect(object != nullptr, "add_component: the object is not live");
     const HostCall call(*this);
-    Component& component = attach(*object, std::move(owned));
+    Component& component = attach(*object, owned.release());
     if (component.stepping() == Stepping::EveryFrame) steppers_dirty_ = true;
     const ComponentId added = component.id_;
     if (building_ && creation == Creation::WithScreen) {
@@ -237,7 +262,14 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     return added;
 }
 
-Component& Runtime::attach(Object& object, std::unique_ptr<Component> owned) {
+Component& Runtime::attach(Object& object, Component* owned) {
+    if (object.components_.size() < object.components_.capacity()) {
+        object.components_.emplace_back(owned);
+    } else {
+        // Owned before the list asks for room, so that a failure to get it frees the component.
+        std::unique_ptr<Component> guard(owned);
+        object.components_.push_back(std::move(guard));
+    }
     std::uint32_t index = 0;
     if (!free_components_.empty()) {
         index = free_components_.back();
@@ -254,7 +286,6 @@ Component& Runtime::attach(Object& object, std::unique_ptr<Component> owned) {
     component.object_ = object.id_;
     component.id_ = ComponentId{Handle{epoch_, index, slot.generation}};
     component.alive_ = true;
-    object.components_.push_back(std::move(owned));
     ++live_components_;
     return component;
 }
@@ -298,9 +329,8 @@ void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const C
         // the step list is made again after the build: no component is asked anything here.
         for (const std::size_t end = next + row.components; next < end; ++next) {
             const ClassInfo& cls = *classes[next];
-            std::unique_ptr<Component> made = cls.create(cls);
-            made->class_ = &cls;
-            Component& component = attach(object, std::move(made));
+            Component& component = attach(object, cls.create(cls).release());
+            component.class_ = &cls;
             pending_creates_.push_back(component.id_);
             components[next] = &component;
         }
@@ -354,10 +384,13 @@ void Runtime::destroy_screen_objects() {
     const HostCall call(*this);
     // The whole list goes, the last object first as when each was destroyed on its own; none
     // is taken out of it one at a time, since nothing of it is left.
-    for (Object* root = screen_roots_.last_; root != nullptr;) {
-        Object* const previous = root->previous_;
-        destroy_tree(std::move(objects_[root->id_.handle.index].object), *root);
-        root = previous;
+    for (Object* root = screen_roots_.last_; root != nullptr; root = root->previous_) destroy_tree(*root, false);
+    // No code of the screen is running: its objects are freed now, in the order in which the
+    // graveyard would free them, and each stays in its slot for the next object made there.
+    for (Object* root = screen_roots_.first_; root != nullptr;) {
+        Object* const next = root->next_;
+        free_in_place(*root);
+        root = next;
     }
     screen_roots_ = ObjectList{};
     if (steppers_dirty_ || stepping_) {
@@ -664,12 +697,7 @@ void Runtime::free_graveyard() noexcept {
         std::unique_ptr<Object> dead = std::move(graveyard_.back());
         graveyard_.pop_back();
         dead->components_.clear();
-        dead->children_ = ObjectList{};
-        dead->previous_ = nullptr;
-        dead->next_ = nullptr;
-        dead->on_activate_.clear();
-        dead->parent_ = ObjectId{};
-        dead->kept_ = false;
+        forget_links(*dead);
         try {
             spare_objects_.push_back(std::move(dead));
         } catch (...) {

@@ -279,6 +279,7 @@ public:
 
 private:
     struct ObjectSlot {
+        /// The object, or in a free slot nullptr or an emptied object for the next one made there.
         std::unique_ptr<Object> object;
         std::uint32_t generation = 1;
     };
@@ -299,7 +300,7 @@ private:
 
     [[nodiscard]] Object* object_slot(ObjectId id) const noexcept;
     Object& new_object(std::string_view name, Object* parent);
-    Component& attach(Object& object, std::unique_ptr<Component> component);
+    Component& attach(Object& object, Component* component);
     void record(EventKind kind, std::string_view text, LogLevel level = LogLevel::Info,
                 double value = 0.0);
     std::string_view intern(std::string_view text);
@@ -307,7 +308,11 @@ private:
     void change_screen(std::string_view name);
     void destroy_screen_objects();
     void build(std::string_view name);
-    void destroy_tree(std::unique_ptr<Object>&& owner, Object& object);
+    /// Destroys the object and everything below it: handles go empty; with `bury`, the objects
+    /// go to the graveyard, else they stay in their slots, for free_in_place.
+    void destroy_tree(Object& object, bool bury);
+    void free_in_place(Object& object) noexcept;
+    static void forget_links(Object& object) noexcept;
     static void append(ObjectList& list, Object& object) noexcept;
     void unlink(Object& object) noexcept;
     void rebuild_step_list();
