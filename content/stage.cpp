@@ -33,15 +33,13 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
         built_[slot] = Built{object, plan.specs[i]};
     }
     for (const Plan::Setting& setting : plan.dont_destroy) {
-        host::Component& component = *made_components_[setting.component];
-        *component.class_info()->dont_destroy(component) = setting.value;
+        *setting.setting(*made_components_[setting.component]) = setting.value;
     }
     auto listener = [&](const Plan::Bound& bound) {
         return host::Listener{made_components_[bound.target]->id(), bound.call};
     };
     for (const Plan::Bound& bound : plan.long_clicks) {
-        host::Component& component = *made_components_[bound.owner];
-        component.class_info()->long_click(component)->add(listener(bound));
+        bound.list(*made_components_[bound.owner])->add(listener(bound));
     }
     for (const Plan::Bound& bound : plan.activations) {
         host.object(made_objects_[bound.owner])->on_activate().add(listener(bound));
@@ -53,10 +51,21 @@ void Stage::Plan::clear() noexcept {
     objects.clear();
     specs.clear();
     classes.clear();
+    names.clear();
     dont_destroy.clear();
     long_clicks.clear();
     activations.clear();
 }
+
+namespace {
+
+std::size_t names_size(const std::vector<ObjectSpec>& objects) noexcept {
+    std::size_t size = 0;
+    for (const ObjectSpec& spec : objects) size += spec.name.size() + names_size(spec.children);
+    return size;
+}
+
+} // namespace
 
 const Stage::Plan& Stage::plan_of(const ScreenSpec& screen) {
     ++builds_;
@@ -70,6 +79,8 @@ const Stage::Plan& Stage::plan_of(const ScreenSpec& screen) {
     }
     Plan& plan = *oldest;
     plan.clear();
+    // Room for every name first: the objects' views of them must not move.
+    plan.names.reserve(names_size(screen.objects));
     for (const ObjectSpec& spec : screen.objects) add_to_plan(plan, spec, host::ObjectPlan::top_level);
     plan.screen = &screen;
     plan.used = builds_;
@@ -79,27 +90,31 @@ const Stage::Plan& Stage::plan_of(const ScreenSpec& screen) {
 void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent) {
     const auto object = static_cast<std::uint32_t>(plan.objects.size());
     const auto first = static_cast<std::uint32_t>(plan.classes.size());
-    plan.objects.push_back(host::ObjectPlan{spec.name, parent, static_cast<std::uint32_t>(spec.components.size())});
+    const std::size_t at = plan.names.size();
+    plan.names += spec.name;
+    const std::string_view name = std::string_view(plan.names).substr(at);
+    plan.objects.push_back(host::ObjectPlan{name, parent, static_cast<std::uint32_t>(spec.components.size())});
     plan.specs.push_back(&spec);
     for (const ComponentSpec& component : spec.components) {
-        host::detail::expect(component.resolved != nullptr, "Stage: the content was not bound");
-        if (component.dont_destroy && component.resolved->dont_destroy != nullptr) {
+        const host::ClassInfo* cls = component.resolved;
+        host::detail::expect(cls != nullptr, "Stage: the content was not bound");
+        if (component.dont_destroy && cls->dont_destroy != nullptr) {
             plan.dont_destroy.push_back(
-                Plan::Setting{static_cast<std::uint32_t>(plan.classes.size()), *component.dont_destroy});
+                Plan::Setting{static_cast<std::uint32_t>(plan.classes.size()), *component.dont_destroy, cls->dont_destroy});
         }
-        plan.classes.push_back(component.resolved);
+        plan.classes.push_back(host::ComponentPlan{cls, cls->create});
     }
-    auto bound = [&](std::uint32_t owner, const Binding& binding) {
-        return Plan::Bound{owner, first + static_cast<std::uint32_t>(binding.component), binding.resolved->call};
+    auto bound = [&](std::uint32_t owner, const Binding& binding, host::ListenerList* (*list)(host::Component&)) {
+        return Plan::Bound{owner, first + static_cast<std::uint32_t>(binding.component), binding.resolved->call, list};
     };
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         const ComponentSpec& component = spec.components[i];
         if (!component.on_long_click) continue;
         for (const Binding& binding : *component.on_long_click) {
-            plan.long_clicks.push_back(bound(first + static_cast<std::uint32_t>(i), binding));
+            plan.long_clicks.push_back(bound(first + static_cast<std::uint32_t>(i), binding, component.resolved->long_click));
         }
     }
-    for (const Binding& binding : spec.activate) plan.activations.push_back(bound(object, binding));
+    for (const Binding& binding : spec.activate) plan.activations.push_back(bound(object, binding, nullptr));
     for (const ObjectSpec& child : spec.children) add_to_plan(plan, child, object);
 }
 

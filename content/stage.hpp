@@ -61,14 +61,20 @@ private:
             std::uint32_t owner;
             std::uint32_t target;
             void (*call)(host::Component&);
+            host::ListenerList* (*list)(host::Component&); ///< the owner's `onLongClick`; unused for a tap
         };
         struct Setting {
             std::uint32_t component;
             bool value;
+            bool* (*setting)(host::Component&);
         };
+        // Everything a build reads lies in these arrays, the class entries' functions included:
+        // a build of many controls of as many classes walks them in order and touches neither
+        // the content nor the registry.
         std::vector<host::ObjectPlan> objects;       ///< depth first, in content order
         std::vector<const ObjectSpec*> specs;        ///< beside objects
-        std::vector<const host::ClassInfo*> classes; ///< every object's components in turn
+        std::vector<host::ComponentPlan> classes;    ///< every object's components in turn
+        std::string names;                           ///< what the objects' names view
         std::vector<Setting> dont_destroy;
         std::vector<Bound> long_clicks;
         std::vector<Bound> activations;

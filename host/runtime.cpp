@@ -55,7 +55,8 @@ Runtime::~Runtime() {
     for (auto& slot : components_) slot.component = nullptr;
     for (auto& slot : objects_) {
         if (slot.object) {
-            for (auto& c : slot.object->components_) c->alive_ = false;
+            const ComponentList& list = slot.object->components_;
+            for (std::size_t i = 0; i < list.size(); ++i) list[i].alive_ = false;
         }
     }
     objects_.clear();
@@ -151,13 +152,14 @@ void Runtime::destroy_tree(Object& object, bool bury) {
         destroy_tree(*child, bury);
         child = next;
     }
-    for (auto& component : object.components_) {
-        ComponentSlot& slot = components_[component->id_.handle.index];
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& component = object.components_[i];
+        ComponentSlot& slot = components_[component.id_.handle.index];
         slot.component = nullptr;
         ++slot.generation;
         slot.step = no_step;
-        free_components_.push_back(component->id_.handle.index);
-        component->alive_ = false;
+        free_components_.push_back(component.id_.handle.index);
+        component.alive_ = false;
         --live_components_;
     }
     if (stepping_) destroyed_in_steps_ = true;
@@ -240,7 +242,7 @@ void Runtime::for_each_object(const std::function<void(const Object&)>& visit) c
 
 void Runtime::for_each_component(const std::function<void(Component&)>& visit) const {
     for_each_object([&](const Object& object) {
-        for (const auto& component : object.components_) visit(*component);
+        for (std::size_t i = 0; i < object.components_.size(); ++i) visit(object.components_[i]);
     });
 }
 
@@ -263,13 +265,7 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
 }
 
 Component& Runtime::attach(Object& object, Component* owned) {
-    if (object.components_.size() < object.components_.capacity()) {
-        object.components_.emplace_back(owned);
-    } else {
-        // Owned before the list asks for room, so that a failure to get it frees the component.
-        std::unique_ptr<Component> guard(owned);
-        object.components_.push_back(std::move(guard));
-    }
+    object.components_.push_back(std::unique_ptr<Component>(owned));
     std::uint32_t index = 0;
     if (!free_components_.empty()) {
         index = free_components_.back();
@@ -296,7 +292,7 @@ ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation c
     return add_component(id, std::move(component), creation);
 }
 
-void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const ClassInfo* const> classes,
+void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
                              std::span<ObjectId> objects, std::span<Component*> components) {
     detail::expect(building_, "create_objects: only the screen source makes objects from a plan, while it builds a screen");
     detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
@@ -328,9 +324,9 @@ void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const C
         // Every component of a screen being built waits for its creation-time operation, and
         // the step list is made again after the build: no component is asked anything here.
         for (const std::size_t end = next + row.components; next < end; ++next) {
-            const ClassInfo& cls = *classes[next];
-            Component& component = attach(object, cls.create(cls).release());
-            component.class_ = &cls;
+            const ComponentPlan& made = classes[next];
+            Component& component = attach(object, made.create(*made.cls).release());
+            component.class_ = made.cls;
             pending_creates_.push_back(component.id_);
             components[next] = &component;
         }
@@ -459,7 +455,7 @@ void Runtime::deliver(const Input& input) {
     if (object == nullptr) return; // the control went away before its input arrived
     // By index: a notification may add components, never remove them from under us.
     for (std::size_t i = 0; i < object->components_.size(); ++i) {
-        Component& component = *object->components_[i];
+        Component& component = object->components_[i];
         if (!component.alive_) continue;
         switch (input.kind) {
         case InputKind::Press: component.on_pointer_down(input.pointer); break;
@@ -497,8 +493,9 @@ void Runtime::drop_screen_steppers() {
 
 // The walk of for_each_component, without a call through std::function for every component.
 void Runtime::collect_steppers(const Object& object) {
-    for (const auto& component : object.components_) {
-        if (component->stepping() == Stepping::EveryFrame) list_stepper(*component);
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& component = object.components_[i];
+        if (component.stepping() == Stepping::EveryFrame) list_stepper(component);
     }
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
 }

@@ -51,8 +51,15 @@ struct ObjectPlan {
     std::string_view name;
     /// An earlier object of the same plan, or top_level.
     std::uint32_t parent = top_level;
-    /// How many of the plan's classes, taken in turn, the object carries.
+    /// How many of the plan's components, taken in turn, the object carries.
     std::uint32_t components = 0;
+};
+
+/// A component of a planned object: the entry of its class and the entry's factory, copied
+/// beside it, so that making it reads nothing else of the entry.
+struct ComponentPlan {
+    const ClassInfo* cls = nullptr;
+    std::unique_ptr<Component> (*create)(const ClassInfo&) = nullptr;
 };
 
 /// Sibling objects in order: the children of an object, or the top-level objects of one kind.
@@ -95,6 +102,34 @@ private:
     std::size_t size_ = 0;
 };
 
+/// The components of an object, owned, in the order of their adding. Nearly every object
+/// carries one: it is kept in the list itself, so that the objects of a screen need no room
+/// apart for it, to be found and filled at every build.
+class ComponentList {
+public:
+    [[nodiscard]] std::size_t size() const noexcept { return first_ == nullptr ? 0 : 1 + rest_.size(); }
+    [[nodiscard]] bool empty() const noexcept { return first_ == nullptr; }
+    [[nodiscard]] Component& operator[](std::size_t i) const noexcept { return i == 0 ? *first_ : *rest_[i - 1]; }
+    /// Takes the component; it is freed when no room can be had for it.
+    void push_back(std::unique_ptr<Component> component) {
+        if (first_ == nullptr) {
+            first_ = std::move(component);
+        } else {
+            rest_.push_back(std::move(component));
+        }
+    }
+    /// Destroys the components in the order of their adding; the room stays for the next ones.
+    void clear() noexcept {
+        first_.reset();
+        for (std::unique_ptr<Component>& component : rest_) component.reset();
+        rest_.clear();
+    }
+
+private:
+    std::unique_ptr<Component> first_;
+    std::vector<std::unique_ptr<Component>> rest_;
+};
+
 /// A node of the screen tree. The runtime owns it; read it through Runtime::object.
 class Object {
 public:
@@ -105,7 +140,7 @@ public:
     [[nodiscard]] const ObjectList& children() const noexcept { return children_; }
     [[nodiscard]] bool kept() const noexcept { return kept_; }
     [[nodiscard]] std::size_t component_count() const noexcept { return components_.size(); }
-    [[nodiscard]] Component& component(std::size_t i) const noexcept { return *components_[i]; }
+    [[nodiscard]] Component& component(std::size_t i) const noexcept { return components_[i]; }
     /// What activating the control (a tap) calls.
     [[nodiscard]] ListenerList& on_activate() noexcept { return on_activate_; }
     [[nodiscard]] const ListenerList& on_activate() const noexcept { return on_activate_; }
@@ -119,7 +154,7 @@ private:
     ObjectList children_;
     Object* previous_ = nullptr; // siblings, in the list that holds this object
     Object* next_ = nullptr;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     ListenerList on_activate_;
     bool kept_ = false;
 };
@@ -191,7 +226,7 @@ public:
     /// each with its components of `classes` in turn, exactly as create_object and
     /// add_component with Creation::WithScreen would one at a time, and gives their handles in
     /// `objects` and the components in `components` (as long as `plan` and `classes`).
-    void create_objects(std::span<const ObjectPlan> plan, std::span<const ClassInfo* const> classes,
+    void create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
                         std::span<ObjectId> objects, std::span<Component*> components);
 
     [[nodiscard]] Component* get(ComponentId id) const noexcept;
