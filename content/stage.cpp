@@ -23,7 +23,7 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
     const Plan& plan = plan_of(*built);
     made_objects_.resize(plan.objects.size());
     made_components_.resize(plan.classes.size());
-    host.create_objects(plan.objects, plan.classes, made_objects_, made_components_);
+    host.create_objects(plan.objects, plan.classes, plan.listeners, made_objects_, made_components_);
     for (std::size_t i = 0; i < made_objects_.size(); ++i) {
         // By slot: an entry of an object that is gone is overwritten when its slot is reused,
         // and until then its handle no longer matches, so nothing is erased and nothing allocated.
@@ -35,15 +35,6 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
     for (const Plan::Setting& setting : plan.dont_destroy) {
         *setting.setting(*made_components_[setting.component]) = setting.value;
     }
-    auto listener = [&](const Plan::Bound& bound) {
-        return host::Listener{made_components_[bound.target]->id(), bound.call};
-    };
-    for (const Plan::Bound& bound : plan.long_clicks) {
-        bound.list(*made_components_[bound.owner])->add(listener(bound));
-    }
-    for (const Plan::Bound& bound : plan.activations) {
-        host.object(made_objects_[bound.owner])->on_activate().add(listener(bound));
-    }
 }
 
 void Stage::Plan::clear() noexcept {
@@ -52,9 +43,8 @@ void Stage::Plan::clear() noexcept {
     specs.clear();
     classes.clear();
     names.clear();
+    listeners.clear();
     dont_destroy.clear();
-    long_clicks.clear();
-    activations.clear();
 }
 
 namespace {
@@ -88,12 +78,13 @@ const Stage::Plan& Stage::plan_of(const ScreenSpec& screen) {
 }
 
 void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent) {
-    const auto object = static_cast<std::uint32_t>(plan.objects.size());
     const auto first = static_cast<std::uint32_t>(plan.classes.size());
     const std::size_t at = plan.names.size();
     plan.names += spec.name;
     const std::string_view name = std::string_view(plan.names).substr(at);
-    plan.objects.push_back(host::ObjectPlan{name, parent, static_cast<std::uint32_t>(spec.components.size())});
+    const auto object = static_cast<std::uint32_t>(plan.objects.size());
+    const std::size_t listeners = plan.listeners.size();
+    plan.objects.push_back(host::ObjectPlan{name, parent, static_cast<std::uint32_t>(spec.components.size()), 0});
     plan.specs.push_back(&spec);
     for (const ComponentSpec& component : spec.components) {
         const host::ClassInfo* cls = component.resolved;
@@ -105,16 +96,17 @@ void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent
         plan.classes.push_back(host::ComponentPlan{cls, cls->create});
     }
     auto bound = [&](std::uint32_t owner, const Binding& binding, host::ListenerList* (*list)(host::Component&)) {
-        return Plan::Bound{owner, first + static_cast<std::uint32_t>(binding.component), binding.resolved->call, list};
+        return host::ListenerPlan{owner, first + static_cast<std::uint32_t>(binding.component), binding.resolved->call, list};
     };
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         const ComponentSpec& component = spec.components[i];
         if (!component.on_long_click) continue;
         for (const Binding& binding : *component.on_long_click) {
-            plan.long_clicks.push_back(bound(first + static_cast<std::uint32_t>(i), binding, component.resolved->long_click));
+            plan.listeners.push_back(bound(first + static_cast<std::uint32_t>(i), binding, component.resolved->long_click));
         }
     }
-    for (const Binding& binding : spec.activate) plan.activations.push_back(bound(object, binding, nullptr));
+    for (const Binding& binding : spec.activate) plan.listeners.push_back(bound(0, binding, nullptr));
+    plan.objects[object].listeners = static_cast<std::uint32_t>(plan.listeners.size() - listeners);
     for (const ObjectSpec& child : spec.children) add_to_plan(plan, child, object);
 }
 

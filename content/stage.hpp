@@ -54,15 +54,6 @@ private:
     struct Plan {
         const ScreenSpec* screen = nullptr; ///< the screen planned, nullptr for none yet
         std::uint64_t used = 0;             ///< when it was last built from, in builds of this stage
-        /// A listener of a list: the component it calls, by its place among the screen's
-        /// components, and the call; `owner` is the place of the component (`onLongClick`) or of
-        /// the object (a tap) whose list it is on.
-        struct Bound {
-            std::uint32_t owner;
-            std::uint32_t target;
-            void (*call)(host::Component&);
-            host::ListenerList* (*list)(host::Component&); ///< the owner's `onLongClick`; unused for a tap
-        };
         struct Setting {
             std::uint32_t component;
             bool value;
@@ -75,9 +66,8 @@ private:
         std::vector<const ObjectSpec*> specs;        ///< beside objects
         std::vector<host::ComponentPlan> classes;    ///< every object's components in turn
         std::string names;                           ///< what the objects' names view
+        std::vector<host::ListenerPlan> listeners;   ///< each object's in turn
         std::vector<Setting> dont_destroy;
-        std::vector<Bound> long_clicks;
-        std::vector<Bound> activations;
 
         /// Empties the plan, keeping its room for the next screen.
         void clear() noexcept;

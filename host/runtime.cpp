@@ -293,7 +293,8 @@ ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation c
 }
 
 void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
-                             std::span<ObjectId> objects, std::span<Component*> components) {
+                             std::span<const ListenerPlan> listeners, std::span<ObjectId> objects,
+                             std::span<Component*> components) {
     detail::expect(building_, "create_objects: only the screen source makes objects from a plan, while it builds a screen");
     detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
                                   "collect what to create and create it after the walk");
@@ -306,6 +307,7 @@ void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const C
     // descendants, as in the walk itself; a plan in another order has the list made again.
     plan_path_.clear();
     std::size_t next = 0;
+    std::size_t next_listener = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const ObjectPlan& row = plan[i];
         Object* parent = nullptr;
@@ -330,8 +332,19 @@ void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const C
             pending_creates_.push_back(component.id_);
             components[next] = &component;
         }
+        // While the object's components are at hand.
+        detail::expect(row.listeners <= listeners.size() - next_listener,
+                       "create_objects: the plan names more listeners than it gives");
+        for (const std::size_t end = next_listener + row.listeners; next_listener < end; ++next_listener) {
+            const ListenerPlan& bound = listeners[next_listener];
+            detail::expect(bound.target < next && (bound.list == nullptr || bound.owner < next),
+                           "create_objects: a listener joins a list of, or calls, a component not made yet");
+            const Listener listener{components[bound.target]->id_, bound.call};
+            (bound.list != nullptr ? *bound.list(*components[bound.owner]) : object.on_activate_).add(listener);
+        }
     }
     detail::expect(next == classes.size(), "create_objects: the plan names fewer components than classes");
+    detail::expect(next_listener == listeners.size(), "create_objects: the plan names fewer listeners than it gives");
 }
 
 Component* Runtime::get(ComponentId id) const noexcept {
@@ -405,21 +418,22 @@ void Runtime::build(std::string_view name) {
     building_ = false;
     current_screen_.assign(building_screen_);
     record(EventKind::Screen, current_screen_);
-    // Content order; a creation-time operation may destroy objects that come later.
-    for (std::size_t i = 0; i < pending_creates_.size(); ++i) {
-        if (Component* component = get(pending_creates_[i])) component->on_create();
-    }
-    // Unless something made the step list dirty (a component added that steps, other than by
+    // Content order; a creation-time operation may destroy objects that come later. Unless
+    // something makes the step list dirty (a component added that steps, other than by
     // create_objects in the order of the walk; an object destroyed, detached or kept), the
-    // screen's components that step are the made ones, in the order of their making, after
-    // the kept objects' ones: listed here, their gates read as the walk would read them.
-    if (!steppers_dirty_) {
-        for (const ComponentId id : pending_creates_) {
-            Component* component = get(id);
-            if (component != nullptr && component->stepping() == Stepping::EveryFrame) list_stepper(*component);
-        }
-        runs_dirty_ = true;
+    // screen's components that step are the made ones, in the order of their making, after the
+    // kept objects' ones: each is listed after its creation-time operation, as the walk would
+    // list it (a later one that changes its gate says so by Runtime::wake, which finds it listed).
+    bool listed = false;
+    for (std::size_t i = 0; i < pending_creates_.size(); ++i) {
+        Component* component = get(pending_creates_[i]);
+        if (component == nullptr) continue;
+        component->on_create();
+        if (steppers_dirty_ || !component->alive_ || component->stepping() != Stepping::EveryFrame) continue;
+        list_stepper(*component);
+        listed = true;
     }
+    if (listed) runs_dirty_ = true;
     pending_creates_.clear();
 }
 

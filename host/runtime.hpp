@@ -53,6 +53,17 @@ struct ObjectPlan {
     std::uint32_t parent = top_level;
     /// How many of the plan's components, taken in turn, the object carries.
     std::uint32_t components = 0;
+    /// How many of the plan's listeners, taken in turn, join lists of the object or its components.
+    std::uint32_t listeners = 0;
+};
+
+/// A listener that a planned object's list gets when the object is made: a list of one of the
+/// object's components (`list` gives it), or the object's on_activate() when `list` is nullptr.
+struct ListenerPlan {
+    std::uint32_t owner = 0;  ///< the component whose list it joins, by its place in the plan; unused for on_activate()
+    std::uint32_t target = 0; ///< the component it calls, by its place in the plan
+    void (*call)(Component&) = nullptr;
+    ListenerList* (*list)(Component&) = nullptr;
 };
 
 /// A component of a planned object: the entry of its class and the entry's factory, copied
@@ -223,11 +234,13 @@ public:
     /// Adds a new component of the class of that registry entry; the component knows its entry.
     ComponentId add_component(ObjectId object, const ClassInfo& cls, Creation creation = Creation::Now);
     /// For the screen source while it builds a screen: makes the objects of the plan in order,
-    /// each with its components of `classes` in turn, exactly as create_object and
-    /// add_component with Creation::WithScreen would one at a time, and gives their handles in
-    /// `objects` and the components in `components` (as long as `plan` and `classes`).
+    /// each with its components of `classes` and then its listeners of `listeners` in turn,
+    /// exactly as create_object, add_component with Creation::WithScreen and ListenerList::add
+    /// would one at a time, and gives their handles in `objects` and the components in
+    /// `components` (as long as `plan` and `classes`).
     void create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
-                        std::span<ObjectId> objects, std::span<Component*> components);
+                        std::span<const ListenerPlan> listeners, std::span<ObjectId> objects,
+                        std::span<Component*> components);
 
     [[nodiscard]] Component* get(ComponentId id) const noexcept;
     template <class T>
