@@ -292,7 +292,8 @@ ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation c
     return add_component(id, std::move(component), creation);
 }
 
-void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
+// One loop for a whole screen: the making of objects and components is inlined into it.
+[[gnu::flatten]] void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
                              std::span<const ListenerPlan> listeners, std::span<ObjectId> objects,
                              std::span<Component*> components) {
     detail::expect(building_, "create_objects: only the screen source makes objects from a plan, while it builds a screen");
@@ -388,7 +389,7 @@ void Runtime::change_screen(std::string_view name) {
     build(name);
 }
 
-void Runtime::destroy_screen_objects() {
+[[gnu::flatten]] void Runtime::destroy_screen_objects() {
     detail::expect(walking_ == 0, "a screen was replaced while the object tree was being walked");
     const HostCall call(*this);
     // The whole list goes, the last object first as when each was destroyed on its own; none
@@ -409,7 +410,7 @@ void Runtime::destroy_screen_objects() {
     }
 }
 
-void Runtime::build(std::string_view name) {
+[[gnu::flatten]] void Runtime::build(std::string_view name) {
     // A copy that nothing changes while the screen is built: `name` may be pending_screen_.
     building_screen_.assign(name);
     pending_creates_.clear();
