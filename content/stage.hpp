@@ -25,7 +25,8 @@ struct Control {
     bool holds = false; ///< a hold calls something: a hold loader of it has a bound `onLongClick`
 };
 
-/// Builds screens from bound content (see bind); the content must outlive the stage.
+/// Builds screens from bound content (see bind); the content must outlive the stage and stay as
+/// it is while the stage lives (a content loaded again gets a stage of its own).
 class Stage final : public host::ScreenSource {
 public:
     explicit Stage(const Content& content) : content_(&content) {}
@@ -49,8 +50,8 @@ public:
     [[nodiscard]] const ObjectSpec* spec_of(host::ObjectId object) const noexcept;
 
 private:
-    /// What building a screen needs from its content, worked out when the screen is first built
-    /// and kept for the stage's life: the content does not change under a stage.
+    /// What building a screen needs from its content, worked out when the screen is built and
+    /// kept for the next builds of it (see kept_plans): the content does not change under a stage.
     struct Plan {
         const ScreenSpec* screen = nullptr; ///< the screen planned, nullptr for none yet
         std::uint64_t used = 0;             ///< when it was last built from, in builds of this stage
