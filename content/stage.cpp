@@ -20,39 +20,94 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
     by_name_stale_ = true;
     const ScreenSpec* built = screen(name);
     host::detail::expect(built != nullptr, "Stage::build_screen: no such screen");
-    for (const ObjectSpec& spec : built->objects) build_object(spec, {}, host);
+    const Plan& plan = plan_of(*built);
+    made_objects_.resize(plan.objects.size());
+    made_components_.resize(plan.classes.size());
+    host.create_objects(plan.objects, plan.classes, plan.listeners, made_objects_, made_components_);
+    for (std::size_t i = 0; i < made_objects_.size(); ++i) {
+        // By slot: an entry of an object that is gone is overwritten when its slot is reused,
+        // and until then its handle no longer matches, so nothing is erased and nothing allocated.
+        const host::ObjectId object = made_objects_[i];
+        const std::size_t slot = object.handle.index;
+        if (slot >= built_.size()) built_.resize(slot + 1);
+        built_[slot] = Built{object, plan.specs[i]};
+    }
+    for (const Plan::Setting& setting : plan.dont_destroy) {
+        *setting.setting(*made_components_[setting.component]) = setting.value;
+    }
 }
 
-void Stage::build_object(const ObjectSpec& spec, host::ObjectId parent, host::Runtime& host) {
-    const host::ObjectId object = host.create_object(spec.name, parent);
-    // By slot: an entry of an object that is gone is overwritten when its slot is reused,
-    // and until then its handle no longer matches, so nothing is erased and nothing allocated.
-    const std::size_t slot = object.handle.index;
-    if (slot >= built_.size()) built_.resize(slot + 1);
-    built_[slot] = Built{object, &spec};
-    for (const ComponentSpec& component : spec.components) {
-        host::detail::expect(component.resolved != nullptr, "Stage: the content was not bound");
-        const host::ComponentId id =
-            host.add_component(object, *component.resolved, host::Runtime::Creation::WithScreen);
-        if (component.dont_destroy && component.resolved->dont_destroy != nullptr) {
-            *component.resolved->dont_destroy(*host.get(id)) = *component.dont_destroy;
+void Stage::Plan::clear() noexcept {
+    screen = nullptr;
+    objects.clear();
+    specs.clear();
+    classes.clear();
+    names.clear();
+    listeners.clear();
+    dont_destroy.clear();
+}
+
+namespace {
+
+std::size_t names_size(const std::vector<ObjectSpec>& objects) noexcept {
+    std::size_t size = 0;
+    for (const ObjectSpec& spec : objects) size += spec.name.size() + names_size(spec.children);
+    return size;
+}
+
+} // namespace
+
+const Stage::Plan& Stage::plan_of(const ScreenSpec& screen) {
+    ++builds_;
+    Plan* oldest = &plans_.front();
+    for (Plan& plan : plans_) {
+        if (plan.screen == &screen) {
+            plan.used = builds_;
+            return plan;
         }
+        if (plan.used < oldest->used) oldest = &plan;
     }
-    // While a screen is built no creation-time operation has run, so the object carries
-    // exactly the components just added, in content order.
-    const host::Object& built = *host.object(object);
-    auto listener = [&](const Binding& binding) {
-        return host::Listener{built.component(binding.component).id(), binding.resolved->call};
+    Plan& plan = *oldest;
+    plan.clear();
+    // Room for every name first: the objects' views of them must not move.
+    plan.names.reserve(names_size(screen.objects));
+    for (const ObjectSpec& spec : screen.objects) add_to_plan(plan, spec, host::ObjectPlan::top_level);
+    plan.screen = &screen;
+    plan.used = builds_;
+    return plan;
+}
+
+void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent) {
+    const auto first = static_cast<std::uint32_t>(plan.classes.size());
+    const std::size_t at = plan.names.size();
+    plan.names += spec.name;
+    const std::string_view name = std::string_view(plan.names).substr(at);
+    const auto object = static_cast<std::uint32_t>(plan.objects.size());
+    const std::size_t listeners = plan.listeners.size();
+    plan.objects.push_back(host::ObjectPlan{name, parent, static_cast<std::uint32_t>(spec.components.size()), 0});
+    plan.specs.push_back(&spec);
+    for (const ComponentSpec& component : spec.components) {
+        const host::ClassInfo* cls = component.resolved;
+        host::detail::expect(cls != nullptr, "Stage: the content was not bound");
+        if (component.dont_destroy && cls->dont_destroy != nullptr) {
+            plan.dont_destroy.push_back(
+                Plan::Setting{static_cast<std::uint32_t>(plan.classes.size()), *component.dont_destroy, cls->dont_destroy});
+        }
+        plan.classes.push_back(host::ComponentPlan{cls, cls->create});
+    }
+    auto bound = [&](std::uint32_t owner, const Binding& binding, host::ListenerList* (*list)(host::Component&)) {
+        return host::ListenerPlan{owner, first + static_cast<std::uint32_t>(binding.component), binding.resolved->call, list};
     };
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         const ComponentSpec& component = spec.components[i];
         if (!component.on_long_click) continue;
-        host::ListenerList& list = *component.resolved->long_click(built.component(i));
-        for (const Binding& binding : *component.on_long_click) list.add(listener(binding));
+        for (const Binding& binding : *component.on_long_click) {
+            plan.listeners.push_back(bound(first + static_cast<std::uint32_t>(i), binding, component.resolved->long_click));
+        }
     }
-    host::ListenerList& on_activate = host.object(object)->on_activate();
-    for (const Binding& binding : spec.activate) on_activate.add(listener(binding));
-    for (const ObjectSpec& child : spec.children) build_object(child, object, host);
+    for (const Binding& binding : spec.activate) plan.listeners.push_back(bound(0, binding, nullptr));
+    plan.objects[object].listeners = static_cast<std::uint32_t>(plan.listeners.size() - listeners);
+    for (const ObjectSpec& child : spec.children) add_to_plan(plan, child, object);
 }
 
 const ObjectSpec* Stage::spec_of(host::ObjectId object) const noexcept {

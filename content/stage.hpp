@@ -2,6 +2,8 @@
 // that is open, by name, for the front ends.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -23,7 +25,8 @@ struct Control {
     bool holds = false; ///< a hold calls something: a hold loader of it has a bound `onLongClick`
 };
 
-/// Builds screens from bound content (see bind); the content must outlive the stage.
+/// Builds screens from bound content (see bind); the content must outlive the stage and stay as
+/// it is while the stage lives (a content loaded again gets a stage of its own).
 class Stage final : public host::ScreenSource {
 public:
     explicit Stage(const Content& content) : content_(&content) {}
@@ -47,7 +50,35 @@ public:
     [[nodiscard]] const ObjectSpec* spec_of(host::ObjectId object) const noexcept;
 
 private:
-    void build_object(const ObjectSpec& spec, host::ObjectId parent, host::Runtime& host);
+    /// What building a screen needs from its content, worked out when the screen is built and
+    /// kept for the next builds of it (see kept_plans): the content does not change under a stage.
+    struct Plan {
+        const ScreenSpec* screen = nullptr; ///< the screen planned, nullptr for none yet
+        std::uint64_t used = 0;             ///< when it was last built from, in builds of this stage
+        struct Setting {
+            std::uint32_t component;
+            bool value;
+            bool* (*setting)(host::Component&);
+        };
+        // Everything a build reads lies in these arrays, the class entries' functions included:
+        // a build of many controls of as many classes walks them in order and touches neither
+        // the content nor the registry.
+        std::vector<host::ObjectPlan> objects;       ///< depth first, in content order
+        std::vector<const ObjectSpec*> specs;        ///< beside objects
+        std::vector<host::ComponentPlan> classes;    ///< every object's components in turn
+        std::string names;                           ///< what the objects' names view
+        std::vector<host::ListenerPlan> listeners;   ///< each object's in turn
+        std::vector<Setting> dont_destroy;
+
+        /// Empties the plan, keeping its room for the next screen.
+        void clear() noexcept;
+    };
+    /// How many screens' plans are kept: the screen open and the one before, so that going
+    /// back and forth plans nothing again, while a walk through many screens keeps no more
+    /// than two plans of memory.
+    static constexpr std::size_t kept_plans = 2;
+    [[nodiscard]] const Plan& plan_of(const ScreenSpec& screen);
+    static void add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent);
 
     struct Built {
         host::ObjectId object;
@@ -68,6 +99,11 @@ private:
 
     const Content* content_; ///< nullptr: the built-in content, a screen at a time
     std::vector<Built> built_; ///< by the object's slot in the runtime
+    std::array<Plan, kept_plans> plans_{};
+    std::uint64_t builds_ = 0;
+    // What the runtime made from a plan, kept for the room.
+    std::vector<host::ObjectId> made_objects_;
+    std::vector<host::Component*> made_components_;
     /// The controls of the open screen by name, made at the first look-up after a build.
     mutable std::unordered_map<std::string, Named, TextHash, std::equal_to<>> by_name_;
     mutable bool by_name_stale_ = true;

@@ -55,7 +55,8 @@ Runtime::~Runtime() {
     for (auto& slot : components_) slot.component = nullptr;
     for (auto& slot : objects_) {
         if (slot.object) {
-            for (auto& c : slot.object->components_) c->alive_ = false;
+            const ComponentList& list = slot.object->components_;
+            for (std::size_t i = 0; i < list.size(); ++i) list[i].alive_ = false;
         }
     }
     objects_.clear();
@@ -93,6 +94,10 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
         parent_object = object_slot(parent);
         detail::expect(parent_object != nullptr, "create_object: the parent is not a live object");
     }
+    return new_object(name, parent_object).id_;
+}
+
+Object& Runtime::new_object(std::string_view name, Object* parent) {
     std::uint32_t index = 0;
     if (!free_objects_.empty()) {
         index = free_objects_.back();
@@ -102,19 +107,23 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
         objects_.emplace_back();
     }
     ObjectSlot& slot = objects_[index];
-    if (!spare_objects_.empty()) {
+    if (slot.object != nullptr) {
+        // The emptied object of a screen that was replaced.
+    } else if (!spare_objects_.empty()) {
         slot.object = std::move(spare_objects_.back());
         spare_objects_.pop_back();
     } else {
         slot.object = std::make_unique<Object>();
     }
     Object& object = *slot.object;
-    object.name_.assign(name);
+    // Into the room the name has: the reused object's own, almost always enough.
+    object.name_.clear();
+    object.name_.append(name);
     object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
-    object.parent_ = parent;
-    append(parent_object != nullptr ? parent_object->children_ : screen_roots_, object);
+    object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
+    append(parent != nullptr ? parent->children_ : screen_roots_, object);
     ++live_objects_;
-    return object.id_;
+    return object;
 }
 
 void Runtime::append(ObjectList& list, Object& object) noexcept {
@@ -136,20 +145,21 @@ void Runtime::unlink(Object& object) noexcept {
     object.parent_ = ObjectId{};
 }
 
-void Runtime::destroy_tree(std::unique_ptr<Object>&& owner, Object& object) {
+void Runtime::destroy_tree(Object& object, bool bury) {
     // The children keep their links until they are freed: read the next one first all the same.
     for (Object* child = object.children_.first_; child != nullptr;) {
         Object* next = child->next_;
-        destroy_tree(std::move(objects_[child->id_.handle.index].object), *child);
+        destroy_tree(*child, bury);
         child = next;
     }
-    for (auto& component : object.components_) {
-        ComponentSlot& slot = components_[component->id_.handle.index];
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& component = object.components_[i];
+        ComponentSlot& slot = components_[component.id_.handle.index];
         slot.component = nullptr;
         ++slot.generation;
         slot.step = no_step;
-        free_components_.push_back(component->id_.handle.index);
-        component->alive_ = false;
+        free_components_.push_back(component.id_.handle.index);
+        component.alive_ = false;
         --live_components_;
     }
     if (stepping_) destroyed_in_steps_ = true;
@@ -157,7 +167,28 @@ void Runtime::destroy_tree(std::unique_ptr<Object>&& owner, Object& object) {
     ++slot.generation;
     free_objects_.push_back(object.id_.handle.index);
     --live_objects_;
-    graveyard_.push_back(std::move(owner));
+    if (bury) graveyard_.push_back(std::move(slot.object));
+}
+
+void Runtime::free_in_place(Object& object) noexcept {
+    // In the order in which the graveyard would free them: the object, then its children from
+    // the last, each before its own.
+    object.components_.clear();
+    for (Object* child = object.children_.last_; child != nullptr;) {
+        Object* previous = child->previous_;
+        free_in_place(*child);
+        child = previous;
+    }
+    forget_links(object);
+}
+
+void Runtime::forget_links(Object& object) noexcept {
+    object.children_ = ObjectList{};
+    object.previous_ = nullptr;
+    object.next_ = nullptr;
+    object.on_activate_.clear();
+    object.parent_ = ObjectId{};
+    object.kept_ = false;
 }
 
 void Runtime::destroy_object(ObjectId id) {
@@ -167,7 +198,7 @@ void Runtime::destroy_object(ObjectId id) {
     if (object == nullptr) return;
     const HostCall call(*this);
     unlink(*object);
-    destroy_tree(std::move(objects_[id.handle.index].object), *object);
+    destroy_tree(*object, true);
     steppers_dirty_ = true;
 }
 
@@ -211,7 +242,7 @@ void Runtime::for_each_object(const std::function<void(const Object&)>& visit) c
 
 void Runtime::for_each_component(const std::function<void(Component&)>& visit) const {
     for_each_object([&](const Object& object) {
-        for (const auto& component : object.components_) visit(*component);
+        for (std::size_t i = 0; i < object.components_.size(); ++i) visit(object.components_[i]);
     });
 }
 
@@ -222,6 +253,19 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     Object* object = object_slot(id);
     detail::expect(object != nullptr, "add_component: the object is not live");
     const HostCall call(*this);
+    Component& component = attach(*object, owned.release());
+    if (component.stepping() == Stepping::EveryFrame) steppers_dirty_ = true;
+    const ComponentId added = component.id_;
+    if (building_ && creation == Creation::WithScreen) {
+        pending_creates_.push_back(added);
+    } else {
+        component.on_create();
+    }
+    return added;
+}
+
+Component& Runtime::attach(Object& object, Component* owned) {
+    object.components_.push_back(std::unique_ptr<Component>(owned));
     std::uint32_t index = 0;
     if (!free_components_.empty()) {
         index = free_components_.back();
@@ -235,25 +279,73 @@ ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned
     slot.component = &component;
     slot.step = no_step;
     component.host_ = this;
-    component.object_ = id;
+    component.object_ = object.id_;
     component.id_ = ComponentId{Handle{epoch_, index, slot.generation}};
     component.alive_ = true;
-    object->components_.push_back(std::move(owned));
     ++live_components_;
-    if (component.stepping() == Stepping::EveryFrame) steppers_dirty_ = true;
-    const ComponentId added = component.id_;
-    if (building_ && creation == Creation::WithScreen) {
-        pending_creates_.push_back(added);
-    } else {
-        component.on_create();
-    }
-    return added;
+    return component;
 }
 
 ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation creation) {
     std::unique_ptr<Component> component = cls.create(cls);
     component->class_ = &cls;
     return add_component(id, std::move(component), creation);
+}
+
+// One loop for a whole screen: the making of objects and components is inlined into it.
+[[gnu::flatten]] void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
+                             std::span<const ListenerPlan> listeners, std::span<ObjectId> objects,
+                             std::span<Component*> components) {
+    detail::expect(building_, "create_objects: only the screen source makes objects from a plan, while it builds a screen");
+    detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
+                                  "collect what to create and create it after the walk");
+    detail::expect(objects.size() == plan.size() && components.size() == classes.size(),
+                   "create_objects: give as many handles as objects and as many components as classes");
+    const HostCall call(*this);
+    pending_creates_.reserve(pending_creates_.size() + classes.size());
+    // The build lists the new components in the step list in the order of their making, which
+    // is the order of the walk when each object comes right after its parent's earlier
+    // descendants, as in the walk itself; a plan in another order has the list made again.
+    plan_path_.clear();
+    std::size_t next = 0;
+    std::size_t next_listener = 0;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const ObjectPlan& row = plan[i];
+        Object* parent = nullptr;
+        if (row.parent != ObjectPlan::top_level) {
+            detail::expect(row.parent < i, "create_objects: a parent comes before its children in the plan");
+            parent = objects_[objects[row.parent].handle.index].object.get();
+            while (!plan_path_.empty() && plan_path_.back() != row.parent) plan_path_.pop_back();
+            if (plan_path_.empty()) steppers_dirty_ = true;
+        } else {
+            plan_path_.clear();
+        }
+        plan_path_.push_back(static_cast<std::uint32_t>(i));
+        detail::expect(row.components <= classes.size() - next, "create_objects: the plan names more components than classes");
+        Object& object = new_object(row.name, parent);
+        objects[i] = object.id_;
+        // Every component of a screen being built waits for its creation-time operation, and
+        // the step list is made again after the build: no component is asked anything here.
+        for (const std::size_t end = next + row.components; next < end; ++next) {
+            const ComponentPlan& made = classes[next];
+            Component& component = attach(object, made.create(*made.cls).release());
+            component.class_ = made.cls;
+            pending_creates_.push_back(component.id_);
+            components[next] = &component;
+        }
+        // While the object's components are at hand.
+        detail::expect(row.listeners <= listeners.size() - next_listener,
+                       "create_objects: the plan names more listeners than it gives");
+        for (const std::size_t end = next_listener + row.listeners; next_listener < end; ++next_listener) {
+            const ListenerPlan& bound = listeners[next_listener];
+            detail::expect(bound.target < next && (bound.list == nullptr || bound.owner < next),
+                           "create_objects: a listener joins a list of, or calls, a component not made yet");
+            const Listener listener{components[bound.target]->id_, bound.call};
+            (bound.list != nullptr ? *bound.list(*components[bound.owner]) : object.on_activate_).add(listener);
+        }
+    }
+    detail::expect(next == classes.size(), "create_objects: the plan names fewer components than classes");
+    detail::expect(next_listener == listeners.size(), "create_objects: the plan names fewer listeners than it gives");
 }
 
 Component* Runtime::get(ComponentId id) const noexcept {
@@ -297,21 +389,28 @@ void Runtime::change_screen(std::string_view name) {
     build(name);
 }
 
-void Runtime::destroy_screen_objects() {
+[[gnu::flatten]] void Runtime::destroy_screen_objects() {
     detail::expect(walking_ == 0, "a screen was replaced while the object tree was being walked");
     const HostCall call(*this);
     // The whole list goes, the last object first as when each was destroyed on its own; none
     // is taken out of it one at a time, since nothing of it is left.
-    for (Object* root = screen_roots_.last_; root != nullptr;) {
-        Object* const previous = root->previous_;
-        destroy_tree(std::move(objects_[root->id_.handle.index].object), *root);
-        root = previous;
+    for (Object* root = screen_roots_.last_; root != nullptr; root = root->previous_) destroy_tree(*root, false);
+    // No code of the screen is running: its objects are freed now, in the order in which the
+    // graveyard would free them, and each stays in its slot for the next object made there.
+    for (Object* root = screen_roots_.first_; root != nullptr;) {
+        Object* const next = root->next_;
+        free_in_place(*root);
+        root = next;
     }
     screen_roots_ = ObjectList{};
-    steppers_dirty_ = true;
+    if (steppers_dirty_ || stepping_) {
+        steppers_dirty_ = true;
+    } else {
+        drop_screen_steppers();
+    }
 }
 
-void Runtime::build(std::string_view name) {
+[[gnu::flatten]] void Runtime::build(std::string_view name) {
     // A copy that nothing changes while the screen is built: `name` may be pending_screen_.
     building_screen_.assign(name);
     pending_creates_.clear();
@@ -319,12 +418,23 @@ void Runtime::build(std::string_view name) {
     screens_->build_screen(building_screen_, *this);
     building_ = false;
     current_screen_.assign(building_screen_);
-    steppers_dirty_ = true;
     record(EventKind::Screen, current_screen_);
-    // Content order; a creation-time operation may destroy objects that come later.
+    // Content order; a creation-time operation may destroy objects that come later. Unless
+    // something makes the step list dirty (a component added that steps, other than by
+    // create_objects in the order of the walk; an object destroyed, detached or kept), the
+    // screen's components that step are the made ones, in the order of their making, after the
+    // kept objects' ones: each is listed after its creation-time operation, as the walk would
+    // list it (a later one that changes its gate says so by Runtime::wake, which finds it listed).
+    bool listed = false;
     for (std::size_t i = 0; i < pending_creates_.size(); ++i) {
-        if (Component* component = get(pending_creates_[i])) component->on_create();
+        Component* component = get(pending_creates_[i]);
+        if (component == nullptr) continue;
+        component->on_create();
+        if (steppers_dirty_ || !component->alive_ || component->stepping() != Stepping::EveryFrame) continue;
+        list_stepper(*component);
+        listed = true;
     }
+    if (listed) runs_dirty_ = true;
     pending_creates_.clear();
 }
 
@@ -360,7 +470,7 @@ void Runtime::deliver(const Input& input) {
     if (object == nullptr) return; // the control went away before its input arrived
     // By index: a notification may add components, never remove them from under us.
     for (std::size_t i = 0; i < object->components_.size(); ++i) {
-        Component& component = *object->components_[i];
+        Component& component = object->components_[i];
         if (!component.alive_) continue;
         switch (input.kind) {
         case InputKind::Press: component.on_pointer_down(input.pointer); break;
@@ -380,30 +490,47 @@ void Runtime::rebuild_step_list() {
     runs_dirty_ = true;
     active_sorted_ = true;
     for (const Object* root = kept_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
+    kept_steppers_ = static_cast<std::uint32_t>(steppers_.size());
     for (const Object* root = screen_roots_.first_; root != nullptr; root = root->next_) collect_steppers(*root);
     steppers_dirty_ = false;
 }
 
+void Runtime::drop_screen_steppers() {
+    // The screen's components come after the kept objects' ones in every list; their slots
+    // were cleared when they were destroyed.
+    steppers_.resize(kept_steppers_);
+    const auto screen = [&](std::uint32_t place) { return place >= kept_steppers_; };
+    active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const Active& entry) { return screen(entry.place); }),
+                  active_.end());
+    on_key_.erase(std::remove_if(on_key_.begin(), on_key_.end(), screen), on_key_.end());
+    runs_dirty_ = true;
+}
+
 // The walk of for_each_component, without a call through std::function for every component.
 void Runtime::collect_steppers(const Object& object) {
-    for (const auto& component : object.components_) {
-        if (component->stepping() != Stepping::EveryFrame) continue;
-        // An ungated component is gated by a flag that is always up: one test for all.
-        static constexpr bool always = true;
-        const bool* gate = component->step_gate();
-        if (gate == nullptr) gate = &always;
-        const auto place = static_cast<std::uint32_t>(steppers_.size());
-        const bool on_key = gate == &key_was_released_;
-        const bool active = !on_key && *gate;
-        steppers_.push_back({component.get(), gate, component->batch_step(), on_key, active});
-        components_[component->id_.handle.index].step = place;
-        if (on_key) {
-            on_key_.push_back(place);
-        } else if (active) {
-            active_.push_back(active_entry(place));
-        }
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& component = object.components_[i];
+        if (component.stepping() == Stepping::EveryFrame) list_stepper(component);
     }
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
+}
+
+void Runtime::list_stepper(Component& component) {
+    // An ungated component is gated by a flag that is always up: one test for all.
+    static constexpr bool always = true;
+    const bool* gate = component.step_gate();
+    if (gate == nullptr) gate = &always;
+    const auto place = static_cast<std::uint32_t>(steppers_.size());
+    const bool on_key = gate == &key_was_released_;
+    const bool active = !on_key && *gate;
+    steppers_.push_back({&component, gate, component.batch_step(), on_key, active});
+    components_[component.id_.handle.index].step = place;
+    if (on_key) {
+        on_key_.push_back(place);
+    } else if (active) {
+        if (!active_.empty() && active_.back().place > place) active_sorted_ = false;
+        active_.push_back(active_entry(place));
+    }
 }
 
 void Runtime::wake(const Component& component) {
@@ -582,12 +709,7 @@ void Runtime::free_graveyard() noexcept {
         std::unique_ptr<Object> dead = std::move(graveyard_.back());
         graveyard_.pop_back();
         dead->components_.clear();
-        dead->children_ = ObjectList{};
-        dead->previous_ = nullptr;
-        dead->next_ = nullptr;
-        dead->on_activate_.clear();
-        dead->parent_ = ObjectId{};
-        dead->kept_ = false;
+        forget_links(*dead);
         try {
             spare_objects_.push_back(std::move(dead));
         } catch (...) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -41,6 +42,36 @@ public:
 };
 
 class Object;
+
+/// One object of a screen that the screen source makes at once with its siblings (see
+/// Runtime::create_objects): the plan of a screen is worked out once, the objects are made from
+/// it at every opening.
+struct ObjectPlan {
+    static constexpr std::uint32_t top_level = ~std::uint32_t{0};
+    std::string_view name;
+    /// An earlier object of the same plan, or top_level.
+    std::uint32_t parent = top_level;
+    /// How many of the plan's components, taken in turn, the object carries.
+    std::uint32_t components = 0;
+    /// How many of the plan's listeners, taken in turn, join lists of the object or its components.
+    std::uint32_t listeners = 0;
+};
+
+/// A listener that a planned object's list gets when the object is made: a list of one of the
+/// object's components (`list` gives it), or the object's on_activate() when `list` is nullptr.
+struct ListenerPlan {
+    std::uint32_t owner = 0;  ///< the component whose list it joins, by its place in the plan; unused for on_activate()
+    std::uint32_t target = 0; ///< the component it calls, by its place in the plan
+    void (*call)(Component&) = nullptr;
+    ListenerList* (*list)(Component&) = nullptr;
+};
+
+/// A component of a planned object: the entry of its class and the entry's factory, copied
+/// beside it, so that making it reads nothing else of the entry.
+struct ComponentPlan {
+    const ClassInfo* cls = nullptr;
+    std::unique_ptr<Component> (*create)(const ClassInfo&) = nullptr;
+};
 
 /// Sibling objects in order: the children of an object, or the top-level objects of one kind.
 /// The list is threaded through the objects themselves, so that taking one out costs the
@@ -82,6 +113,34 @@ private:
     std::size_t size_ = 0;
 };
 
+/// The components of an object, owned, in the order of their adding. Nearly every object
+/// carries one: it is kept in the list itself, so that the objects of a screen need no room
+/// apart for it, to be found and filled at every build.
+class ComponentList {
+public:
+    [[nodiscard]] std::size_t size() const noexcept { return first_ == nullptr ? 0 : 1 + rest_.size(); }
+    [[nodiscard]] bool empty() const noexcept { return first_ == nullptr; }
+    [[nodiscard]] Component& operator[](std::size_t i) const noexcept { return i == 0 ? *first_ : *rest_[i - 1]; }
+    /// Takes the component; it is freed when no room can be had for it.
+    void push_back(std::unique_ptr<Component> component) {
+        if (first_ == nullptr) {
+            first_ = std::move(component);
+        } else {
+            rest_.push_back(std::move(component));
+        }
+    }
+    /// Destroys the components in the order of their adding; the room stays for the next ones.
+    void clear() noexcept {
+        first_.reset();
+        for (std::unique_ptr<Component>& component : rest_) component.reset();
+        rest_.clear();
+    }
+
+private:
+    std::unique_ptr<Component> first_;
+    std::vector<std::unique_ptr<Component>> rest_;
+};
+
 /// A node of the screen tree. The runtime owns it; read it through Runtime::object.
 class Object {
 public:
@@ -92,7 +151,7 @@ public:
     [[nodiscard]] const ObjectList& children() const noexcept { return children_; }
     [[nodiscard]] bool kept() const noexcept { return kept_; }
     [[nodiscard]] std::size_t component_count() const noexcept { return components_.size(); }
-    [[nodiscard]] Component& component(std::size_t i) const noexcept { return *components_[i]; }
+    [[nodiscard]] Component& component(std::size_t i) const noexcept { return components_[i]; }
     /// What activating the control (a tap) calls.
     [[nodiscard]] ListenerList& on_activate() noexcept { return on_activate_; }
     [[nodiscard]] const ListenerList& on_activate() const noexcept { return on_activate_; }
@@ -106,7 +165,7 @@ private:
     ObjectList children_;
     Object* previous_ = nullptr; // siblings, in the list that holds this object
     Object* next_ = nullptr;
-    std::vector<std::unique_ptr<Component>> components_;
+    ComponentList components_;
     ListenerList on_activate_;
     bool kept_ = false;
 };
@@ -174,6 +233,14 @@ public:
                               Creation creation = Creation::Now);
     /// Adds a new component of the class of that registry entry; the component knows its entry.
     ComponentId add_component(ObjectId object, const ClassInfo& cls, Creation creation = Creation::Now);
+    /// For the screen source while it builds a screen: makes the objects of the plan in order,
+    /// each with its components of `classes` and then its listeners of `listeners` in turn,
+    /// exactly as create_object, add_component with Creation::WithScreen and ListenerList::add
+    /// would one at a time, and gives their handles in `objects` and the components in
+    /// `components` (as long as `plan` and `classes`).
+    void create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
+                        std::span<const ListenerPlan> listeners, std::span<ObjectId> objects,
+                        std::span<Component*> components);
 
     [[nodiscard]] Component* get(ComponentId id) const noexcept;
     template <class T>
@@ -260,6 +327,7 @@ public:
 
 private:
     struct ObjectSlot {
+        /// The object, or in a free slot nullptr or an emptied object for the next one made there.
         std::unique_ptr<Object> object;
         std::uint32_t generation = 1;
     };
@@ -279,6 +347,8 @@ private:
     class HostCall;
 
     [[nodiscard]] Object* object_slot(ObjectId id) const noexcept;
+    Object& new_object(std::string_view name, Object* parent);
+    Component& attach(Object& object, Component* component);
     void record(EventKind kind, std::string_view text, LogLevel level = LogLevel::Info,
                 double value = 0.0);
     std::string_view intern(std::string_view text);
@@ -286,11 +356,17 @@ private:
     void change_screen(std::string_view name);
     void destroy_screen_objects();
     void build(std::string_view name);
-    void destroy_tree(std::unique_ptr<Object>&& owner, Object& object);
+    /// Destroys the object and everything below it: handles go empty; with `bury`, the objects
+    /// go to the graveyard, else they stay in their slots, for free_in_place.
+    void destroy_tree(Object& object, bool bury);
+    void free_in_place(Object& object) noexcept;
+    static void forget_links(Object& object) noexcept;
     static void append(ObjectList& list, Object& object) noexcept;
     void unlink(Object& object) noexcept;
     void rebuild_step_list();
     void collect_steppers(const Object& object);
+    void list_stepper(Component& component);
+    void drop_screen_steppers();
     void step_components();
     void step_active();
     void make_runs();
@@ -349,6 +425,11 @@ private:
     bool destroyed_in_steps_ = false;  // then the rest of the frame's steps test each component's life
     std::vector<std::uint32_t> on_key_;
     bool steppers_dirty_ = true;
+    // While the list is not dirty: how many of it are of kept objects, at its front. A screen
+    // change then cuts the list there and lists the new screen's components after the build,
+    // in the order of their making, rather than walking every object again.
+    std::uint32_t kept_steppers_ = 0;
+    std::vector<std::uint32_t> plan_path_; // create_objects: the plan's objects from a root to the last made
     bool stepping_ = false;
     bool retire_ = false;       // a gate was seen down: drop the idle ones from active_ after the steps
     std::size_t cursor_ = 0;    // while stepping: the place in active_ that the frame has reached
