@@ -286,10 +286,10 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         sub->allow_extras();
         sub->group("Commands");
         command.define(*sub, options);
-        footer_when_shown(*sub, [&command] {
-            return with_exit_statuses(command.footer != nullptr ? command.footer() : std::string(), outcomes_of(command));
-        });
         const std::vector<Outcome> outcomes = outcomes_of(command);
+        footer_when_shown(*sub, [&command, outcomes] {
+            return with_exit_statuses(command.footer != nullptr ? command.footer() : std::string(), outcomes);
+        });
         all.insert(all.end(), outcomes.begin(), outcomes.end());
     }
     footer_when_shown(app, [all] { return "Each command's --help tells more of it.\n\n" + exit_status_help(all); });
