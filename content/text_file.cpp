@@ -30,12 +30,13 @@ TextRead read_text(std::istream& in, const TextLimit& limit, std::size_t expecte
     // Room for a file's size is made at once (touched only as it fills): a text that grew by
     // doubling would be copied, and held twice meanwhile.
     if (expected > 0 && expected <= limit.bytes) text.reserve(expected);
-    // Off the stack, and not zeroed: only the pages that a read fills are ever touched (an empty
-    // script touches none of them).
-    constexpr std::size_t chunk = 64 * 1024;
-    const std::unique_ptr<char[]> buffer(new char[chunk]);
     errno = 0;
-    while (in && text.size() <= limit.bytes) {
+    // Nothing to read (an empty script, or a failed read) makes no buffer.
+    const bool empty = in.peek() == std::istream::traits_type::eof();
+    // Off the stack, and not zeroed: only the pages that a read fills are ever touched.
+    constexpr std::size_t chunk = 64 * 1024;
+    const std::unique_ptr<char[]> buffer(empty ? nullptr : new char[chunk]);
+    while (!empty && in && text.size() <= limit.bytes) {
         in.read(buffer.get(), static_cast<std::streamsize>(chunk));
         text.append(buffer.get(), static_cast<std::size_t>(in.gcount()));
     }

@@ -39,14 +39,16 @@ void add_max_errors(CLI::App& app, ErrorLimit& limit, std::string_view what) {
     app.add_option("--max-errors", limit.written, app::max_errors_help(what, content::default_max_errors))->type_name("N");
 }
 
-/// One row a command: its name, its line in the usage, how it reads its options and runs, and
-/// what it can come to besides what every command can (see `every_command`).
+/// One row a command: its name, its line in the usage, how it reads its options and runs, what
+/// it can come to besides what every command can (see `every_command`), and what its --help
+/// says after the options, if anything.
 struct Command {
     std::string_view name;
     std::string_view summary;
     std::function<void(CLI::App&, Options&)> define;
     std::function<int(const Options&, const Io&)> run;
     std::vector<Outcome> outcomes;
+    std::string (*footer)() = nullptr;
 };
 
 /// What any command can come to.
@@ -63,19 +65,23 @@ const std::vector<Command>& commands() {
              app.add_option("--level", o.list.levels, "only screens of this level, " + levels_text())->type_name("N");
              app.add_option("--family", o.list.families, "only screens opened by a tap or by a hold: tap or hold")
                  ->type_name("FAMILY");
-             app.footer("A screen is listed when it matches every option given; an option given more\n"
-                        "than once matches any of its values (--family tap --family hold lists both).");
          },
          [](const Options& o, const Io& io) { return list_command(o.list, io.out, io.err); },
-         {}},
+         {},
+         [] {
+             return std::string("A screen is listed when it matches every option given; an option given more\n"
+                                "than once matches any of its values (--family tap --family hold lists both).");
+         }},
         {"show", "print one screen's catalogue entry",
          [](CLI::App& app, Options& o) { app.add_option("NAME", o.show_name, "a screen name")->required()->type_name(""); },
          [](const Options& o, const Io& io) { return show_command(o.show_name, io.out, io.err); },
-         {Outcome::NotThere}},
+         {Outcome::NotThere},
+         nullptr},
         {"content", "print the built-in content as a content file",
-         [](CLI::App& app, Options&) { app.footer("screens content | screens check - reads it back."); },
+         [](CLI::App&, Options&) {},
          [](const Options&, const Io& io) { return content_command(io); },
-         {}},
+         {},
+         [] { return std::string("screens content | screens check - reads it back."); }},
         {"check", "check a content file: its errors, warnings and a summary; exit 1 on errors",
          [](CLI::App& app, Options& o) {
              app.add_option("FILE", o.check.file, "the content file; - reads standard input (default: the "
@@ -84,7 +90,8 @@ const std::vector<Command>& commands() {
              add_max_errors(app, o.check.max_errors, "the file");
          },
          [](const Options& o, const Io& io) { return check_command(o.check, io); },
-         {Outcome::ContentErrors}},
+         {Outcome::ContentErrors},
+         nullptr},
         {"graph", "print the navigation graph as Graphviz DOT",
          [](CLI::App& app, Options& o) {
              app.add_option("FILE", o.graph.file, "the content file; - reads standard input (default: the "
@@ -97,12 +104,14 @@ const std::vector<Command>& commands() {
                  ->type_name("N")
                  ->needs(from);
              add_max_errors(app, o.graph.max_errors, "the file");
-             app.footer("Render it with Graphviz: screens graph --from ltr_00 --depth 2 | dot -Tsvg > part.svg\n"
-                        "(the whole graph is some 12 m tall). A content file with errors prints them on\n"
-                        "standard error.");
          },
          [](const Options& o, const Io& io) { return graph_command(o.graph, io); },
-         {Outcome::NotThere, Outcome::BadContent}},
+         {Outcome::NotThere, Outcome::BadContent},
+         [] {
+             return std::string("Render it with Graphviz: screens graph --from ltr_00 --depth 2 | dot -Tsvg > part.svg\n"
+                                "(the whole graph is some 12 m tall). A content file with errors prints them on\n"
+                                "standard error.");
+         }},
         {"play", "run the app headless from a script and print its trace",
          [](CLI::App& app, Options& o) {
              app.add_option("--content", o.play.content_file, "the content file (default: the built-in content)")
@@ -121,20 +130,23 @@ const std::vector<Command>& commands() {
              app.add_option("--compare", o.play.compare,
                             "hold the trace against TRACE: print the difference, exit 1 if any")
                  ->type_name("TRACE");
-             app.footer("Prints what the app asks the host for as it happens, one event a line: FRAME EVENT [ARG].\n"
-                        "On a terminal with no SCRIPT, each line runs as it is typed. Ctrl-C stops the frames\n"
-                        "that run, with the trace so far.\n\n" +
-                        script_help() + "\n" + cover_help());
          },
          [](const Options& o, const Io& io) { return play_command(o.play, io); },
          {Outcome::NotThere, Outcome::ExpectFailed, Outcome::NotReached, Outcome::TracesDiffer, Outcome::BadContent,
-          Outcome::BadScript, Outcome::BadTrace, Outcome::Interrupted}},
+          Outcome::BadScript, Outcome::BadTrace, Outcome::Interrupted},
+         [] {
+             return "Prints what the app asks the host for as it happens, one event a line: FRAME EVENT [ARG].\n"
+                    "On a terminal with no SCRIPT, each line runs as it is typed. Ctrl-C stops the frames\n"
+                    "that run, with the trace so far.\n\n" +
+                    script_help() + "\n" + cover_help();
+         }},
         {"help", "print this help, or a command's (as COMMAND --help does)",
          [](CLI::App& app, Options& o) {
              app.add_option("COMMAND", o.help_topic, "a command: " + command_names())->type_name("");
          },
          nullptr, // run() answers it: it needs the parser's own texts
-         {}},
+         {},
+         nullptr},
     };
     return table;
 }
@@ -170,6 +182,17 @@ std::string with_exit_statuses(const std::string& footer, std::span<const Outcom
     const std::size_t end = footer.find_last_not_of('\n');
     if (end == std::string::npos) return exit_status_help(outcomes);
     return footer.substr(0, end + 1) + "\n\n" + exit_status_help(outcomes);
+}
+
+/// Gives `app` the footer that `make` makes, made only when a help is printed: most runs print
+/// none, and the footers are the longest texts a run would build. CLI11 ends the footer of a
+/// callback with a line break of its own.
+void footer_when_shown(CLI::App& app, std::function<std::string()> make) {
+    app.footer([make = std::move(make)] {
+        std::string text = make();
+        if (text.ends_with('\n')) text.pop_back();
+        return text;
+    });
 }
 
 /// What the parser left over: an option that no command has, or an argument too many. CLI11
@@ -264,11 +287,12 @@ int run(std::span<const std::string_view> args, std::istream& in, std::ostream& 
         sub->group("Commands");
         command.define(*sub, options);
         const std::vector<Outcome> outcomes = outcomes_of(command);
-        sub->footer(with_exit_statuses(sub->get_footer(), outcomes));
+        footer_when_shown(*sub, [&command, outcomes] {
+            return with_exit_statuses(command.footer != nullptr ? command.footer() : std::string(), outcomes);
+        });
         all.insert(all.end(), outcomes.begin(), outcomes.end());
     }
-    // After the commands, which would inherit it.
-    app.footer("Each command's --help tells more of it.\n\n" + exit_status_help(all));
+    footer_when_shown(app, [all] { return "Each command's --help tells more of it.\n\n" + exit_status_help(all); });
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     const Io io{in, out, err, process};

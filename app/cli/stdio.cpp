@@ -11,7 +11,9 @@
 
 namespace app::cli {
 
-FdOutput::FdOutput(int fd) noexcept : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+FdOutput::FdOutput(int fd, std::span<char> buffer) noexcept : fd_(fd), buffer_(buffer) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
 
 FdOutput::~FdOutput() { (void)drain(); }
 
