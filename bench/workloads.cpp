@@ -87,7 +87,7 @@ std::vector<ObjectSpec> synthetic_objects(std::size_t count, Carrying carrying) 
         for (std::size_t i = 0; i < count; ++i) {
             ObjectSpec child = control(numbered("c", i), hold_target());
             child.components.push_back(component(back_target().back_handler));
-            root.children.push_back(std::move(child));
+            root.children.edit().push_back(std::move(child));
         }
         objects.push_back(std::move(root));
         break;
@@ -99,8 +99,8 @@ std::vector<ObjectSpec> synthetic_objects(std::size_t count, Carrying carrying) 
     }
     case Carrying::HoldThenBack: {
         ObjectSpec root = object("root");
-        for (std::size_t i = 0; i < count; ++i) root.children.push_back(control(numbered("hold", i), hold_target()));
-        for (std::size_t i = 0; i < count; ++i) root.children.push_back(back_object(numbered("back", i)));
+        for (std::size_t i = 0; i < count; ++i) root.children.edit().push_back(control(numbered("hold", i), hold_target()));
+        for (std::size_t i = 0; i < count; ++i) root.children.edit().push_back(back_object(numbered("back", i)));
         objects.push_back(std::move(root));
         break;
     }
@@ -135,7 +135,7 @@ std::string large_document(std::size_t bytes) {
 
 std::size_t object_count(const std::vector<content::ObjectSpec>& objects) noexcept {
     std::size_t count = objects.size();
-    for (const content::ObjectSpec& spec : objects) count += object_count(spec.children);
+    for (const content::ObjectSpec& spec : objects) count += object_count(*spec.children);
     return count;
 }
 

@@ -138,9 +138,9 @@ private:
             const Into into(place_, "activate", object.keys.activate, k);
             bind_call(object.activate[k], object);
         }
-        for (std::size_t i = 0; i < object.children.size() && !stopped_; ++i) {
+        for (std::size_t i = 0; i < object.children->size() && !stopped_; ++i) {
             const Into into(place_, "children", object.keys.children, i);
-            bind_object(object.children[i]);
+            bind_object(object.children.edit()[i]);
         }
     }
 

@@ -140,13 +140,14 @@ private:
     }
 
     void components(const ObjectSpec& object, const Place& path) {
-        for (const auto& [key, shown] : {std::pair{"label", &object.label}, std::pair{"text", &object.text}}) {
+        const Material& material = *object.material;
+        for (const auto& [key, shown] : {std::pair{"label", &object.label}, std::pair{"text", &material.text}}) {
             if (const auto c = first_invisible(*shown)) found_.push_back(warning(path.key(key), invisible_character_message(key, *c)));
         }
-        if (object.alt) {
-            if (const auto c = first_invisible(*object.alt)) found_.push_back(warning(path.key("alt"), invisible_character_message("alt text", *c)));
+        if (material.alt) {
+            if (const auto c = first_invisible(*material.alt)) found_.push_back(warning(path.key("alt"), invisible_character_message("alt text", *c)));
         }
-        if (!object.picture.empty() && !object.alt) {
+        if (!material.picture.empty() && !material.alt) {
             found_.push_back(warning(path.key("picture"),
                                      "the picture has no 'alt': a screen reader says nothing of it; give the words it "
                                      "should say, or \"\" for a picture that only decorates"));
@@ -168,8 +169,8 @@ private:
             }
         }
         repeated(object.activate, path.key("activate"), "a tap");
-        for (std::size_t i = 0; i < object.children.size(); ++i) {
-            components(object.children[i], path.key("children").at(i));
+        for (std::size_t i = 0; i < object.children->size(); ++i) {
+            components((*object.children)[i], path.key("children").at(i));
         }
     }
 

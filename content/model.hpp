@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/boxed.hpp"
 #include "content/keys.hpp"
 #include "content/name.hpp"
 #include "content/place.hpp"
@@ -105,15 +106,22 @@ struct ComponentSpec {
     }
 };
 
+/// What an object shows besides its label, which few objects do.
+struct Material {
+    std::string text;    ///< a paragraph shown on the screen; empty when none
+    std::string picture; ///< a picture's path, relative to the content file; empty when none
+    std::optional<std::string> alt; ///< the words a screen reader says for the picture ("" for none)
+
+    friend bool operator==(const Material&, const Material&) = default;
+};
+
 struct ObjectSpec {
     std::string name;
     std::string label; ///< what a control is called, a group's heading; empty when none is given
     std::vector<ComponentSpec> components;
     std::vector<Binding> activate; ///< run when the control is activated (tapped)
-    std::vector<ObjectSpec> children;
-    std::string text{};    ///< a paragraph shown on the screen; empty when none
-    std::string picture{}; ///< a picture's path, relative to the content file; empty when none
-    std::optional<std::string> alt{}; ///< the words a screen reader says for the picture ("" for none)
+    Boxed<std::vector<ObjectSpec>> children{}; ///< a group's objects, in content order
+    Boxed<Material> material{};
     ObjectKeys keys{};
 
     friend bool operator==(const ObjectSpec&, const ObjectSpec&) = default;
@@ -123,7 +131,8 @@ struct ObjectSpec {
 /// picture, else its name.
 [[nodiscard]] inline std::string_view shown_name(const ObjectSpec& object) noexcept {
     if (!object.label.empty()) return object.label;
-    if (!object.picture.empty() && object.alt && !object.alt->empty()) return *object.alt;
+    const Material& material = *object.material;
+    if (!material.picture.empty() && material.alt && !material.alt->empty()) return *material.alt;
     return object.name;
 }
 

@@ -118,8 +118,8 @@ private:
             screen_roots_.push_back(node);
         }
         for (std::size_t c = 0; c < spec.components.size(); ++c) creates_.emplace_back(node, c);
-        for (std::size_t i = 0; i < spec.children.size(); ++i) {
-            add(spec.children[i], nodes_[node].path.key("children").at(i), node);
+        for (std::size_t i = 0; i < spec.children->size(); ++i) {
+            add((*spec.children)[i], nodes_[node].path.key("children").at(i), node);
         }
     }
 

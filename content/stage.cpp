@@ -107,7 +107,7 @@ void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent
     }
     for (const Binding& binding : spec.activate) plan.listeners.push_back(bound(0, binding, nullptr));
     plan.objects[object].listeners = static_cast<std::uint32_t>(plan.listeners.size() - listeners);
-    for (const ObjectSpec& child : spec.children) add_to_plan(plan, child, object);
+    for (const ObjectSpec& child : *spec.children) add_to_plan(plan, child, object);
 }
 
 const ObjectSpec* Stage::spec_of(host::ObjectId object) const noexcept {

@@ -34,14 +34,15 @@ bool is_button(const host::Object& object, const content::ObjectSpec* spec) {
 /// A group's label is its heading: an object with children, given a label, that is no button
 /// (a button's label names the button).
 bool is_heading(const host::Object& object, const content::ObjectSpec* spec) {
-    return spec != nullptr && !spec->children.empty() && !spec->label.empty() && !is_button(object, spec);
+    return spec != nullptr && !spec->children->empty() && !spec->label.empty() && !is_button(object, spec);
 }
 
 std::optional<PictureView> picture_of(const content::ObjectSpec& spec, const content::PictureTable* pictures) {
-    if (spec.picture.empty()) return std::nullopt;
-    PictureView picture{spec.picture, spec.alt ? std::string_view(*spec.alt) : std::string_view()};
+    const content::Material& material = *spec.material;
+    if (material.picture.empty()) return std::nullopt;
+    PictureView picture{material.picture, material.alt ? std::string_view(*material.alt) : std::string_view()};
     if (pictures != nullptr) {
-        if (const auto found = pictures->find(spec.picture); found != pictures->end()) {
+        if (const auto found = pictures->find(material.picture); found != pictures->end()) {
             picture.width = found->second.width;
             picture.height = found->second.height;
         }
@@ -60,7 +61,7 @@ ControlView control_of(const host::Object& object, const content::ObjectSpec* sp
         if (!object.on_activate().empty()) control.tap = {Effect::Kind::Calls, {}};
         return control;
     }
-    control.text = spec->text;
+    control.text = spec->material->text;
     control.picture = picture_of(*spec, pictures);
     if (!spec->activate.empty()) control.tap = effect_of(*spec, spec->activate.front());
     // What a hold calls: the first listener of the first hold loader that the content bound.
@@ -122,9 +123,9 @@ ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& ho
             item.picture = *picture;
             view.items.push_back(item);
         }
-        if (!spec->text.empty()) {
+        if (!spec->material->text.empty()) {
             item.kind = Item::Kind::Text;
-            item.text = spec->text;
+            item.text = spec->material->text;
             item.picture = {};
             view.items.push_back(item);
         }

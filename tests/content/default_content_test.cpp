@@ -113,7 +113,7 @@ TEST(DefaultContent, EveryLoaderIsCalledByExactlyOneControl) {
                 for (const content::Binding& b : *component.on_long_click) ++calls[b.class_name + "." + b.operation];
             }
         }
-        for (const content::ObjectSpec& child : object.children) count(child);
+        for (const content::ObjectSpec& child : *object.children) count(child);
     };
     for (const auto& [screen, spec] : default_content().screens) {
         for (const content::ObjectSpec& object : spec.objects) count(object);
@@ -164,9 +164,9 @@ TEST(DefaultContent, ScreensListTheirObjectsInTheFixedOrder) {
         EXPECT_EQ(objects.front().components.at(0).class_name,
                   screen == "main_menu" ? "Exit" : "Back_to_" + std::string(content::default_parent(screen)));
         for (const content::ObjectSpec& object : objects) {
-            EXPECT_TRUE(object.label.empty() && object.text.empty() && object.picture.empty() && !object.alt);
+            EXPECT_TRUE(object.label.empty() && *object.material == content::Material{});
             EXPECT_EQ(content::shown_name(object), object.name);
-            EXPECT_TRUE(object.children.empty());
+            EXPECT_TRUE(object.children->empty());
         }
     }
 }

@@ -415,7 +415,7 @@ TEST(Reader, EverySettingSurvivesWriteAndRead) {
     keeper.components.push_back({"Loader_ltr_02", std::vector<content::Binding>{{"Loader_ltr_02", "Load_ltr_02"}}, true});
     keeper.components.push_back({"Loader_ltr_01", std::vector<content::Binding>{}, std::nullopt});
     content::ObjectSpec tapper{"love", "love", {{"Loader_love_nato", std::nullopt, false}}, {{"Loader_love_nato", "Load_love_nato"}}, {}};
-    keeper.children.push_back(tapper);
+    keeper.children.edit().push_back(tapper);
     original.screens["ltr_02"].objects.push_back(keeper);
     original.screens["love"];
     const content::ReadResult result = read_content(content::write_content(original));
@@ -436,16 +436,14 @@ TEST(Reader, MaterialSurvivesWriteAndRead) {
     menu.title = "Welcome — Добро пожаловать";
     menu.objects.push_back(content::ObjectSpec{"exit", "", {{"Exit", std::nullopt, std::nullopt}}, {}, {}});
     content::ObjectSpec text{"words", "", {}, {}, {}};
-    text.text = "مرحبا\n你好 👋\tand a tab";
+    text.material.edit().text = "مرحبا\n你好 👋\tand a tab";
     menu.objects.push_back(text);
     content::ObjectSpec picture{"lessons", "", {{"Loader_ltr_01", std::vector<content::Binding>{{"Loader_ltr_01", "Load_ltr_01"}}, std::nullopt}}, {}, {}};
-    picture.picture = "pictures/lessons.jpg";
-    picture.alt = "Hills";
+    picture.material = content::Material{"", "pictures/lessons.jpg", "Hills"};
     menu.objects.push_back(picture);
     content::ObjectSpec decoration{"line", "", {}, {}, {}};
-    decoration.picture = "line.png";
-    decoration.alt = "";
-    content::ObjectSpec group{"group", "Where to go", {}, {}, {decoration}};
+    decoration.material = content::Material{"", "line.png", ""};
+    content::ObjectSpec group{"group", "Where to go", {}, {}, std::vector<content::ObjectSpec>{decoration}};
     menu.objects.push_back(group);
     original.screens["ltr_01"].objects.push_back(content::ObjectSpec{"back", "", {{"Back_to_main_menu", std::nullopt, std::nullopt}}, {}, {}});
 
@@ -454,8 +452,8 @@ TEST(Reader, MaterialSurvivesWriteAndRead) {
     ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
     EXPECT_TRUE(*result.content == original) << written;
     EXPECT_EQ(result.content->screens.at("main_menu").title, menu.title);
-    EXPECT_EQ(result.content->screens.at("main_menu").objects[1].text, text.text);
-    EXPECT_EQ(result.content->screens.at("main_menu").objects[3].children[0].alt, std::optional<std::string>(""));
+    EXPECT_EQ(result.content->screens.at("main_menu").objects[1].material->text, text.material->text);
+    EXPECT_EQ(result.content->screens.at("main_menu").objects[3].children->at(0).material->alt, std::optional<std::string>(""));
     EXPECT_NE(written.find("\"ltr_01\": [\n"), std::string::npos) << "a screen without a title is a list: " << written;
     EXPECT_NE(written.find("\"main_menu\": {\n      \"title\": "), std::string::npos) << written;
     // Written again, the content is the same text.

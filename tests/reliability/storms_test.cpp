@@ -141,7 +141,7 @@ content::Content build_content(const ContentPlan& plan) {
             if (object_plan.activate)
                 for (const std::string_view tap : taps) object.activate.push_back(call(tap));
             if (object_plan.under_previous && !objects.empty()) {
-                objects.back().children.push_back(std::move(object));
+                objects.back().children.edit().push_back(std::move(object));
             } else {
                 objects.push_back(std::move(object));
             }
