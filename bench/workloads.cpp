@@ -22,7 +22,7 @@ ComponentSpec component(std::string_view class_name) {
 }
 
 Binding call(std::string_view class_name, std::string_view operation) {
-    return Binding{std::string(class_name), std::string(operation), 0, nullptr};
+    return Binding{std::string(class_name), std::string(operation)};
 }
 
 ObjectSpec object(std::string name) {

@@ -180,8 +180,8 @@ private:
                 error(place_.place(), std::move(message));
                 return;
             }
-            binding.component = i;
-            binding.resolved = operation;
+            binding.component = static_cast<std::uint32_t>(i);
+            binding.operation_index = static_cast<std::uint32_t>(operation - component.resolved->operations.data());
             return;
         }
         error(place_.place(), "the binding " + in_quotes(binding.written()) +

@@ -20,7 +20,7 @@ constexpr std::string_view first_ltr = "ltr_00";
 ObjectSpec control(std::string name, std::string class_name, std::string operation, bool hold) {
     ObjectSpec object;
     object.name = std::move(name);
-    Binding call{class_name, std::move(operation), 0, nullptr};
+    Binding call{class_name, std::move(operation)};
     ComponentSpec component{std::move(class_name), std::nullopt, std::nullopt, nullptr};
     if (hold) {
         component.on_long_click.emplace().push_back(std::move(call));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,9 +23,13 @@ struct Binding {
     Name class_name;
     Name operation;
 
-    // Filled when the content is bound to the registry.
-    std::size_t component = 0; ///< index of the bound component within its object
-    const host::Operation* resolved = nullptr;
+    // Filled when the content is bound to the registry: indices, not a pointer, so that a
+    // binding is 40 bytes (a 48-byte block of the allocator, not 64). operation_of gives the call.
+    std::uint32_t component = 0;        ///< index of the bound component within its object
+    std::uint32_t operation_index = unbound; ///< index of the operation among its class's operations
+
+    static constexpr std::uint32_t unbound = 0xFFFFFFFF;
+    [[nodiscard]] bool bound() const noexcept { return operation_index != unbound; }
 
     /// The binding as content writes it: "Class.Operation".
     [[nodiscard]] std::string written() const {
@@ -134,6 +139,14 @@ struct ObjectSpec {
     const Material& material = *object.material;
     if (!material.picture.empty() && material.alt && !material.alt->empty()) return *material.alt;
     return object.name;
+}
+
+/// The operation that a binding of the object calls; null while the content is not bound.
+[[nodiscard]] inline const host::Operation* operation_of(const ObjectSpec& object, const Binding& binding) noexcept {
+    if (!binding.bound() || binding.component >= object.components.size()) return nullptr;
+    const host::ClassInfo* cls = object.components[binding.component].resolved;
+    return cls != nullptr && binding.operation_index < cls->operations.size() ? &cls->operations[binding.operation_index]
+                                                                               : nullptr;
 }
 
 /// Whether holding the object's control calls something: a hold loader of it has a bound

@@ -51,7 +51,7 @@ namespace {
 
 std::size_t names_size(const std::vector<ObjectSpec>& objects) noexcept {
     std::size_t size = 0;
-    for (const ObjectSpec& spec : objects) size += spec.name.size() + names_size(spec.children);
+    for (const ObjectSpec& spec : objects) size += spec.name.size() + names_size(*spec.children);
     return size;
 }
 
@@ -96,7 +96,9 @@ void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent
         plan.classes.push_back(host::ComponentPlan{cls, cls->create});
     }
     auto bound = [&](std::uint32_t owner, const Binding& binding, host::ListenerList* (*list)(host::Component&)) {
-        return host::ListenerPlan{owner, first + static_cast<std::uint32_t>(binding.component), binding.resolved->call, list};
+        const host::Operation* operation = operation_of(spec, binding);
+        host::detail::expect(operation != nullptr, "Stage: the content was not bound");
+        return host::ListenerPlan{owner, first + binding.component, operation->call, list};
     };
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         const ComponentSpec& component = spec.components[i];

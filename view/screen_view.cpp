@@ -10,9 +10,10 @@ namespace {
 /// What calling a bound operation does: only a class's own role operation is known to open a
 /// screen or hand over a link; any other is a call of something.
 Effect effect_of(const content::ObjectSpec& spec, const content::Binding& binding) {
-    const host::ClassInfo* cls =
-        binding.component < spec.components.size() ? spec.components[binding.component].resolved : nullptr;
-    if (cls == nullptr || binding.resolved == nullptr || binding.resolved != cls->role_operation())
+    const host::Operation* operation = content::operation_of(spec, binding);
+    if (operation == nullptr) return {Effect::Kind::Calls, {}};
+    const host::ClassInfo* cls = spec.components[binding.component].resolved;
+    if (operation != cls->role_operation())
         return {Effect::Kind::Calls, {}};
     switch (cls->role) {
     case host::Role::Tap:

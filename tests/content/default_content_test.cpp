@@ -65,7 +65,7 @@ TEST(DefaultContent, AScreenMadeAloneIsTheScreenOfTheWholeContent) {
             for (std::size_t c = 0; c < std::min(a.components.size(), b.components.size()); ++c)
                 EXPECT_EQ(a.components[c].resolved, b.components[c].resolved) << a.name;
             for (std::size_t c = 0; c < std::min(a.activate.size(), b.activate.size()); ++c)
-                EXPECT_EQ(a.activate[c].resolved, b.activate[c].resolved) << a.name;
+                EXPECT_EQ(content::operation_of(a, a.activate[c]), content::operation_of(b, b.activate[c])) << a.name;
         }
     }
     for (const std::string_view not_a_screen : {"", "main_men", "ltr_99"}) {

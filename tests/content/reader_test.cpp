@@ -393,7 +393,7 @@ TEST(Reader, DefaultsAreFilledAndTheContentIsBound) {
     EXPECT_EQ(content::shown_name(objects[0]), "exit");
     EXPECT_EQ(objects[1].label, "Letters");
     EXPECT_NE(objects[1].components[0].resolved, nullptr);
-    EXPECT_NE(objects[1].activate[0].resolved, nullptr);
+    EXPECT_NE(content::operation_of(objects[1], objects[1].activate[0]), nullptr);
 }
 
 TEST(Reader, DefaultContentSurvivesWriteAndRead) {

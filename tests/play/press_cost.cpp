@@ -25,7 +25,7 @@ content::Content held_controls(std::size_t count) {
         control.label = control.name;
         content::ComponentSpec loader{std::string(hold.loader_class), std::nullopt, std::nullopt, nullptr};
         loader.on_long_click =
-            std::vector<content::Binding>{{std::string(hold.loader_class), std::string(hold.operation), 0, nullptr}};
+            std::vector<content::Binding>{{std::string(hold.loader_class), std::string(hold.operation)}};
         control.components.push_back(std::move(loader));
         objects.push_back(std::move(control));
     }

@@ -103,7 +103,7 @@ rc::Gen<ContentPlan> content_plan_gen() {
 }
 
 content::Binding call(std::string_view class_name) {
-    return content::Binding{std::string(class_name), "Load_" + std::string(class_name.substr(7)), 0, nullptr};
+    return content::Binding{std::string(class_name), "Load_" + std::string(class_name.substr(7))};
 }
 
 content::Content build_content(const ContentPlan& plan) {
