@@ -18,7 +18,7 @@ using content::ComponentSpec;
 using content::ObjectSpec;
 
 ComponentSpec component(std::string_view class_name) {
-    return ComponentSpec{std::string(class_name), std::nullopt, std::nullopt, nullptr};
+    return ComponentSpec{std::string(class_name)};
 }
 
 Binding call(std::string_view class_name, std::string_view operation) {
@@ -37,7 +37,8 @@ ObjectSpec control(std::string name, const navigation::ScreenEntry& entry) {
     ObjectSpec spec = object(std::move(name));
     ComponentSpec loader = component(entry.loader_class);
     if (entry.family == navigation::LoaderFamily::hold) {
-        loader.on_long_click = std::vector<Binding>{call(entry.loader_class, entry.operation)};
+        loader.has_on_long_click = true;
+        loader.on_long_click = {call(entry.loader_class, entry.operation)};
     } else {
         spec.activate.push_back(call(entry.loader_class, entry.operation));
     }

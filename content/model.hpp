@@ -99,14 +99,20 @@ struct ContentKeys {
 
 struct ComponentSpec {
     Name class_name;
-    std::optional<std::vector<Binding>> on_long_click; ///< `onLongClick`, hold loaders only
-    std::optional<bool> dont_destroy;                  ///< `dontDestroy`, single-instance classes only
-
-    const host::ClassInfo* resolved = nullptr; ///< filled when bound
+    std::vector<Binding> on_long_click{}; ///< `onLongClick`, hold loaders only: empty unless given
+    // Whether each setting is given, and the value of `dontDestroy`: bits beside the keys, so
+    // that a component is 56 bytes (a 64-byte block of the allocator, where an optional list
+    // and an optional flag made it 72, an 80-byte block).
+    bool has_on_long_click : 1 = false; ///< `onLongClick` given, which an empty list may be
+    bool has_dont_destroy : 1 = false;  ///< `dontDestroy` given: single-instance classes only
+    bool dont_destroy : 1 = false;      ///< its value; false when not given
     ComponentKeys keys{};
 
+    const host::ClassInfo* resolved = nullptr; ///< filled when bound
+
     friend bool operator==(const ComponentSpec& a, const ComponentSpec& b) noexcept {
-        return a.class_name == b.class_name && a.on_long_click == b.on_long_click &&
+        return a.class_name == b.class_name && a.has_on_long_click == b.has_on_long_click &&
+               a.on_long_click == b.on_long_click && a.has_dont_destroy == b.has_dont_destroy &&
                a.dont_destroy == b.dont_destroy;
     }
 };
@@ -122,15 +128,21 @@ struct Material {
 
 struct ObjectSpec {
     std::string name;
-    std::string label; ///< what a control is called, a group's heading; empty when none is given
-    std::vector<ComponentSpec> components;
-    std::vector<Binding> activate; ///< run when the control is activated (tapped)
+    std::string label{}; ///< what a control is called, a group's heading; empty when none is given
+    std::vector<ComponentSpec> components{};
+    std::vector<Binding> activate{}; ///< run when the control is activated (tapped)
     Boxed<std::vector<ObjectSpec>> children{}; ///< a group's objects, in content order
     Boxed<Material> material{};
     ObjectKeys keys{};
 
     friend bool operator==(const ObjectSpec&, const ObjectSpec&) = default;
 };
+
+// A content of a hundred thousand objects multiplies these: with a 64-bit pointer, a binding
+// and a component fill 48- and 64-byte blocks of the allocator, and an object is its name,
+// label, lists and keys. A field added to one of them costs its share of the read's peak.
+static_assert(sizeof(void*) != 8 || (sizeof(Binding) <= 40 && sizeof(ComponentSpec) <= 56 && sizeof(ObjectSpec) <= 144),
+              "the model's parts have grown: see what a large content's read costs (bench_read_content)");
 
 /// The name under which a control is shown and announced: its label, else the words of its
 /// picture, else its name.
@@ -153,8 +165,7 @@ struct ObjectSpec {
 /// `onLongClick`. A hold loader bound through `activate` alone opens on a tap. Bound content only.
 [[nodiscard]] inline bool holds(const ObjectSpec& object) noexcept {
     for (const ComponentSpec& component : object.components) {
-        if (component.resolved != nullptr && component.resolved->role == host::Role::Hold && component.on_long_click &&
-            !component.on_long_click->empty())
+        if (component.resolved != nullptr && component.resolved->role == host::Role::Hold && !component.on_long_click.empty())
             return true;
     }
     return false;

@@ -694,10 +694,11 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
         case Field::Component_on_long_click:
             // The setting stands even when its value is unreadable, so that the binder still
             // says whether the class has it.
-            component.on_long_click.emplace();
+            component.has_on_long_click = true;
             fail("'onLongClick' must be a list, not " + described(value));
             break;
         case Field::Component_dont_destroy:
+            component.has_dont_destroy = true;
             component.dont_destroy = value.is_boolean && value.truth;
             if (!value.is_boolean) fail("'dontDestroy' must be true or false, not " + described(value));
             break;
@@ -811,9 +812,9 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
     }
     case Kind::Component:
         if (!is_object && parent->field == Field::Component_on_long_click) {
-            parent->component->on_long_click.emplace();
+            parent->component->has_on_long_click = true;
             Frame list{Kind::Bindings};
-            list.bindings = &*parent->component->on_long_click;
+            list.bindings = &parent->component->on_long_click;
             return list;
         }
         read_scalar(*parent, container);
@@ -872,10 +873,10 @@ void ContentBuilder::taint_calls_to_unreadable(const ObjectSpec& object, const P
     };
     for (std::size_t i = 0; i < object.components.size(); ++i) {
         const ComponentSpec& component = object.components[i];
-        if (!component.on_long_click) continue;
+        if (component.on_long_click.empty()) continue;
         const Place list = place.key("components", object.keys.components).at(i).key("onLongClick", component.keys.on_long_click);
-        for (std::size_t k = 0; k < component.on_long_click->size(); ++k) {
-            if (unmatched((*component.on_long_click)[k])) taint(list.at(k));
+        for (std::size_t k = 0; k < component.on_long_click.size(); ++k) {
+            if (unmatched(component.on_long_click[k])) taint(list.at(k));
         }
     }
     const Place activate = place.key("activate", object.keys.activate);

@@ -89,9 +89,9 @@ void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent
     for (const ComponentSpec& component : spec.components) {
         const host::ClassInfo* cls = component.resolved;
         host::detail::expect(cls != nullptr, "Stage: the content was not bound");
-        if (component.dont_destroy && cls->dont_destroy != nullptr) {
+        if (component.has_dont_destroy && cls->dont_destroy != nullptr) {
             plan.dont_destroy.push_back(
-                Plan::Setting{static_cast<std::uint32_t>(plan.classes.size()), *component.dont_destroy, cls->dont_destroy});
+                Plan::Setting{static_cast<std::uint32_t>(plan.classes.size()), component.dont_destroy, cls->dont_destroy});
         }
         plan.classes.push_back(host::ComponentPlan{cls, cls->create});
     }
@@ -102,8 +102,7 @@ void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent
     };
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         const ComponentSpec& component = spec.components[i];
-        if (!component.on_long_click) continue;
-        for (const Binding& binding : *component.on_long_click) {
+        for (const Binding& binding : component.on_long_click) {
             plan.listeners.push_back(bound(first + static_cast<std::uint32_t>(i), binding, component.resolved->long_click));
         }
     }

@@ -24,10 +24,10 @@ Json component_json(const ComponentSpec& component) {
         switch (key.key) {
         case Key::Component_class_name: json[text] = component.class_name; break;
         case Key::Component_on_long_click:
-            if (component.on_long_click) json[text] = bindings_json(*component.on_long_click);
+            if (component.has_on_long_click) json[text] = bindings_json(component.on_long_click);
             break;
         case Key::Component_dont_destroy:
-            if (component.dont_destroy) json[text] = *component.dont_destroy;
+            if (component.has_dont_destroy) json[text] = component.dont_destroy;
             break;
         default: break;
         }

@@ -67,11 +67,10 @@ ControlView control_of(const host::Object& object, const content::ObjectSpec* sp
     if (!spec->activate.empty()) control.tap = effect_of(*spec, spec->activate.front());
     // What a hold calls: the first listener of the first hold loader that the content bound.
     for (const content::ComponentSpec& component : spec->components) {
-        if (component.resolved == nullptr || component.resolved->role != host::Role::Hold || !component.on_long_click ||
-            component.on_long_click->empty())
+        if (component.resolved == nullptr || component.resolved->role != host::Role::Hold || component.on_long_click.empty())
             continue;
         control.hold = true;
-        control.held = effect_of(*spec, component.on_long_click->front());
+        control.held = effect_of(*spec, component.on_long_click.front());
         break;
     }
     return control;

@@ -109,9 +109,7 @@ TEST(DefaultContent, EveryLoaderIsCalledByExactlyOneControl) {
     std::function<void(const content::ObjectSpec&)> count = [&](const content::ObjectSpec& object) {
         for (const content::Binding& b : object.activate) ++calls[b.class_name + "." + b.operation];
         for (const content::ComponentSpec& component : object.components) {
-            if (component.on_long_click) {
-                for (const content::Binding& b : *component.on_long_click) ++calls[b.class_name + "." + b.operation];
-            }
+            for (const content::Binding& b : component.on_long_click) ++calls[b.class_name + "." + b.operation];
         }
         for (const content::ObjectSpec& child : *object.children) count(child);
     };
@@ -175,7 +173,7 @@ TEST(DefaultContent, DontDestroyIsOffEverywhere) {
     for (const auto& [screen, spec] : default_content().screens) {
         for (const content::ObjectSpec& object : spec.objects) {
             for (const content::ComponentSpec& component : object.components) {
-                EXPECT_FALSE(component.dont_destroy.value_or(false)) << screen << " " << object.name;
+                EXPECT_FALSE(component.dont_destroy) << screen << " " << object.name;
             }
         }
     }

@@ -412,9 +412,14 @@ TEST(Reader, EverySettingSurvivesWriteAndRead) {
     content::Content original;
     original.start = "ltr_02";
     content::ObjectSpec keeper{"keeper", "Keep \"this\" \xC3\xA9", {}, {}, {}};
-    keeper.components.push_back({"Loader_ltr_02", std::vector<content::Binding>{{"Loader_ltr_02", "Load_ltr_02"}}, true});
-    keeper.components.push_back({"Loader_ltr_01", std::vector<content::Binding>{}, std::nullopt});
-    content::ObjectSpec tapper{"love", "love", {{"Loader_love_nato", std::nullopt, false}}, {{"Loader_love_nato", "Load_love_nato"}}, {}};
+    keeper.components.push_back({.class_name = "Loader_ltr_02",
+                                 .on_long_click = {{"Loader_ltr_02", "Load_ltr_02"}},
+                                 .has_on_long_click = true,
+                                 .has_dont_destroy = true,
+                                 .dont_destroy = true});
+    keeper.components.push_back({.class_name = "Loader_ltr_01", .has_on_long_click = true}); // an empty list
+    content::ObjectSpec tapper{"love", "love", {{.class_name = "Loader_love_nato", .has_dont_destroy = true}},
+                               {{"Loader_love_nato", "Load_love_nato"}}};
     keeper.children.edit().push_back(tapper);
     original.screens["ltr_02"].objects.push_back(keeper);
     original.screens["love"];
@@ -434,18 +439,18 @@ TEST(Reader, MaterialSurvivesWriteAndRead) {
     content::Content original;
     content::ScreenSpec& menu = original.screens["main_menu"];
     menu.title = "Welcome — Добро пожаловать";
-    menu.objects.push_back(content::ObjectSpec{"exit", "", {{"Exit", std::nullopt, std::nullopt}}, {}, {}});
+    menu.objects.push_back(content::ObjectSpec{"exit", "", {{"Exit"}}});
     content::ObjectSpec text{"words", "", {}, {}, {}};
     text.material.edit().text = "مرحبا\n你好 👋\tand a tab";
     menu.objects.push_back(text);
-    content::ObjectSpec picture{"lessons", "", {{"Loader_ltr_01", std::vector<content::Binding>{{"Loader_ltr_01", "Load_ltr_01"}}, std::nullopt}}, {}, {}};
+    content::ObjectSpec picture{"lessons", "", {{"Loader_ltr_01", {{"Loader_ltr_01", "Load_ltr_01"}}, true}}};
     picture.material = content::Material{"", "pictures/lessons.jpg", "Hills"};
     menu.objects.push_back(picture);
     content::ObjectSpec decoration{"line", "", {}, {}, {}};
     decoration.material = content::Material{"", "line.png", ""};
     content::ObjectSpec group{"group", "Where to go", {}, {}, std::vector<content::ObjectSpec>{decoration}};
     menu.objects.push_back(group);
-    original.screens["ltr_01"].objects.push_back(content::ObjectSpec{"back", "", {{"Back_to_main_menu", std::nullopt, std::nullopt}}, {}, {}});
+    original.screens["ltr_01"].objects.push_back(content::ObjectSpec{"back", "", {{"Back_to_main_menu"}}});
 
     const std::string written = content::write_content(original);
     const content::ReadResult result = read_content(written);
