@@ -14,6 +14,7 @@
 #include "content/keys.hpp"
 #include "content/name.hpp"
 #include "content/place.hpp"
+#include "content/small_list.hpp"
 #include "host/class_registry.hpp"
 
 namespace content {
@@ -129,7 +130,7 @@ struct Material {
 struct ObjectSpec {
     std::string name;
     std::string label{}; ///< what a control is called, a group's heading; empty when none is given
-    std::vector<ComponentSpec> components{};
+    SmallList<ComponentSpec> components{}; ///< nearly always one, kept in place
     std::vector<Binding> activate{}; ///< run when the control is activated (tapped)
     Boxed<std::vector<ObjectSpec>> children{}; ///< a group's objects, in content order
     Boxed<Material> material{};
@@ -141,7 +142,7 @@ struct ObjectSpec {
 // A content of a hundred thousand objects multiplies these: with a 64-bit pointer, a binding
 // and a component fill 48- and 64-byte blocks of the allocator, and an object is its name,
 // label, lists and keys. A field added to one of them costs its share of the read's peak.
-static_assert(sizeof(void*) != 8 || (sizeof(Binding) <= 40 && sizeof(ComponentSpec) <= 56 && sizeof(ObjectSpec) <= 144),
+static_assert(sizeof(void*) != 8 || (sizeof(Binding) <= 40 && sizeof(ComponentSpec) <= 56 && sizeof(ObjectSpec) <= 184),
               "the model's parts have grown: see what a large content's read costs (bench_read_content)");
 
 /// The name under which a control is shown and announced: its label, else the words of its
