@@ -18,11 +18,11 @@ using content::ComponentSpec;
 using content::ObjectSpec;
 
 ComponentSpec component(std::string_view class_name) {
-    return ComponentSpec{std::string(class_name), std::nullopt, std::nullopt, nullptr};
+    return ComponentSpec{std::string(class_name)};
 }
 
 Binding call(std::string_view class_name, std::string_view operation) {
-    return Binding{std::string(class_name), std::string(operation), 0, nullptr};
+    return Binding{std::string(class_name), std::string(operation)};
 }
 
 ObjectSpec object(std::string name) {
@@ -37,7 +37,8 @@ ObjectSpec control(std::string name, const navigation::ScreenEntry& entry) {
     ObjectSpec spec = object(std::move(name));
     ComponentSpec loader = component(entry.loader_class);
     if (entry.family == navigation::LoaderFamily::hold) {
-        loader.on_long_click = std::vector<Binding>{call(entry.loader_class, entry.operation)};
+        loader.has_on_long_click = true;
+        loader.on_long_click = {call(entry.loader_class, entry.operation)};
     } else {
         spec.activate.push_back(call(entry.loader_class, entry.operation));
     }
@@ -87,7 +88,7 @@ std::vector<ObjectSpec> synthetic_objects(std::size_t count, Carrying carrying) 
         for (std::size_t i = 0; i < count; ++i) {
             ObjectSpec child = control(numbered("c", i), hold_target());
             child.components.push_back(component(back_target().back_handler));
-            root.children.push_back(std::move(child));
+            root.children.edit().push_back(std::move(child));
         }
         objects.push_back(std::move(root));
         break;
@@ -99,8 +100,8 @@ std::vector<ObjectSpec> synthetic_objects(std::size_t count, Carrying carrying) 
     }
     case Carrying::HoldThenBack: {
         ObjectSpec root = object("root");
-        for (std::size_t i = 0; i < count; ++i) root.children.push_back(control(numbered("hold", i), hold_target()));
-        for (std::size_t i = 0; i < count; ++i) root.children.push_back(back_object(numbered("back", i)));
+        for (std::size_t i = 0; i < count; ++i) root.children.edit().push_back(control(numbered("hold", i), hold_target()));
+        for (std::size_t i = 0; i < count; ++i) root.children.edit().push_back(back_object(numbered("back", i)));
         objects.push_back(std::move(root));
         break;
     }
@@ -135,7 +136,7 @@ std::string large_document(std::size_t bytes) {
 
 std::size_t object_count(const std::vector<content::ObjectSpec>& objects) noexcept {
     std::size_t count = objects.size();
-    for (const content::ObjectSpec& spec : objects) count += object_count(spec.children);
+    for (const content::ObjectSpec& spec : objects) count += object_count(*spec.children);
     return count;
 }
 

@@ -126,8 +126,8 @@ private:
         }
         for (std::size_t i = 0; i < object.components.size(); ++i) {
             ComponentSpec& component = object.components[i];
-            if (!component.on_long_click || component.resolved == nullptr) continue;
-            auto& list = *component.on_long_click;
+            if (component.on_long_click.empty() || component.resolved == nullptr) continue;
+            auto& list = component.on_long_click;
             const Into into_component(place_, "components", object.keys.components, i);
             for (std::size_t k = 0; k < list.size() && !stopped_; ++k) {
                 const Into into(place_, "onLongClick", component.keys.on_long_click, k);
@@ -138,9 +138,9 @@ private:
             const Into into(place_, "activate", object.keys.activate, k);
             bind_call(object.activate[k], object);
         }
-        for (std::size_t i = 0; i < object.children.size() && !stopped_; ++i) {
+        for (std::size_t i = 0; i < object.children->size() && !stopped_; ++i) {
             const Into into(place_, "children", object.keys.children, i);
-            bind_object(object.children[i]);
+            bind_object(object.children.edit()[i]);
         }
     }
 
@@ -152,11 +152,11 @@ private:
                          did_you_mean(near_class_names().near(component.class_name)));
             return;
         }
-        if (component.on_long_click && component.resolved->long_click == nullptr) {
+        if (component.has_on_long_click && component.resolved->long_click == nullptr) {
             error_at("onLongClick", component.keys.on_long_click,
                      "class " + in_quotes(component.class_name) + " has no onLongClick setting; only hold loaders have one");
         }
-        if (component.dont_destroy && component.resolved->dont_destroy == nullptr) {
+        if (component.has_dont_destroy && component.resolved->dont_destroy == nullptr) {
             error_at("dontDestroy", component.keys.dont_destroy,
                      "class " + in_quotes(component.class_name) +
                          " has no dontDestroy setting; only single-instance classes have one");
@@ -180,8 +180,8 @@ private:
                 error(place_.place(), std::move(message));
                 return;
             }
-            binding.component = i;
-            binding.resolved = operation;
+            binding.component = static_cast<std::uint32_t>(i);
+            binding.operation_index = static_cast<std::uint32_t>(operation - component.resolved->operations.data());
             return;
         }
         error(place_.place(), "the binding " + in_quotes(binding.written()) +

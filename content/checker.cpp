@@ -140,13 +140,14 @@ private:
     }
 
     void components(const ObjectSpec& object, const Place& path) {
-        for (const auto& [key, shown] : {std::pair{"label", &object.label}, std::pair{"text", &object.text}}) {
+        const Material& material = *object.material;
+        for (const auto& [key, shown] : {std::pair{"label", &object.label}, std::pair{"text", &material.text}}) {
             if (const auto c = first_invisible(*shown)) found_.push_back(warning(path.key(key), invisible_character_message(key, *c)));
         }
-        if (object.alt) {
-            if (const auto c = first_invisible(*object.alt)) found_.push_back(warning(path.key("alt"), invisible_character_message("alt text", *c)));
+        if (material.alt) {
+            if (const auto c = first_invisible(*material.alt)) found_.push_back(warning(path.key("alt"), invisible_character_message("alt text", *c)));
         }
-        if (!object.picture.empty() && !object.alt) {
+        if (!material.picture.empty() && !material.alt) {
             found_.push_back(warning(path.key("picture"),
                                      "the picture has no 'alt': a screen reader says nothing of it; give the words it "
                                      "should say, or \"\" for a picture that only decorates"));
@@ -163,13 +164,11 @@ private:
                                                             ", which this content does not have"));
             }
             if (!uncalled(object, j, at)) unheld(object, j, at);
-            if (object.components[j].on_long_click) {
-                repeated(*object.components[j].on_long_click, at.key("onLongClick"), "a hold");
-            }
+            if (object.components[j].has_on_long_click) repeated(object.components[j].on_long_click, at.key("onLongClick"), "a hold");
         }
         repeated(object.activate, path.key("activate"), "a tap");
-        for (std::size_t i = 0; i < object.children.size(); ++i) {
-            components(object.children[i], path.key("children").at(i));
+        for (std::size_t i = 0; i < object.children->size(); ++i) {
+            components((*object.children)[i], path.key("children").at(i));
         }
     }
 
@@ -189,8 +188,7 @@ private:
         auto calls = [&](const Binding& b) { return b.class_name == class_name && b.operation == operation; };
         bool called = std::any_of(object.activate.begin(), object.activate.end(), calls);
         for (const ComponentSpec& component : object.components) {
-            if (component.on_long_click) called = called || std::any_of(component.on_long_click->begin(),
-                                                                        component.on_long_click->end(), calls);
+            called = called || std::any_of(component.on_long_click.begin(), component.on_long_click.end(), calls);
         }
         if (called) return false;
         const bool hold = is_hold_loader(object.components[j]);
@@ -205,7 +203,7 @@ private:
         return cls != nullptr && cls->role == host::Role::Hold;
     }
     [[nodiscard]] static bool calls_on_hold(const ComponentSpec& component) {
-        return component.on_long_click && !component.on_long_click->empty();
+        return !component.on_long_click.empty();
     }
 
     /// A hold loader whose hold calls nothing, on a control that no other hold loader makes do
@@ -222,9 +220,9 @@ private:
             return b.class_name == class_name && b.operation == operation;
         });
         found_.push_back(warning(
-            component.on_long_click ? at.key("onLongClick") : at,
+            component.has_on_long_click ? at.key("onLongClick") : at,
             "holding this control does nothing: this " + in_quotes(class_name) + " times the hold, but " +
-                (component.on_long_click ? "its 'onLongClick' is empty" : "it has no 'onLongClick' to call") +
+                (component.has_on_long_click ? "its 'onLongClick' is empty" : "it has no 'onLongClick' to call") +
                 (tapped ? " (a tap calls its " + operation + ", through the object's 'activate')" : std::string()) +
                 "; bind \"" + std::string(class_name) + "." + operation + "\" in its 'onLongClick' for a hold to open " +
                 in_quotes(screen_opened_by(class_name))));

@@ -20,10 +20,11 @@ constexpr std::string_view first_ltr = "ltr_00";
 ObjectSpec control(std::string name, std::string class_name, std::string operation, bool hold) {
     ObjectSpec object;
     object.name = std::move(name);
-    Binding call{class_name, std::move(operation), 0, nullptr};
-    ComponentSpec component{std::move(class_name), std::nullopt, std::nullopt, nullptr};
+    Binding call{class_name, std::move(operation)};
+    ComponentSpec component{std::move(class_name)};
     if (hold) {
-        component.on_long_click.emplace().push_back(std::move(call));
+        component.has_on_long_click = true;
+        component.on_long_click.push_back(std::move(call));
     } else {
         object.activate.push_back(std::move(call));
     }
@@ -34,7 +35,7 @@ ObjectSpec control(std::string name, std::string class_name, std::string operati
 ObjectSpec handler(std::string name, std::string class_name) {
     ObjectSpec object;
     object.name = std::move(name);
-    object.components.push_back(ComponentSpec{std::move(class_name), std::nullopt, std::nullopt, nullptr});
+    object.components.push_back(ComponentSpec{std::move(class_name)});
     return object;
 }
 

@@ -3,15 +3,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "content/boxed.hpp"
 #include "content/keys.hpp"
 #include "content/name.hpp"
 #include "content/place.hpp"
+#include "content/small_list.hpp"
 #include "host/class_registry.hpp"
 
 namespace content {
@@ -21,9 +24,13 @@ struct Binding {
     Name class_name;
     Name operation;
 
-    // Filled when the content is bound to the registry.
-    std::size_t component = 0; ///< index of the bound component within its object
-    const host::Operation* resolved = nullptr;
+    // Filled when the content is bound to the registry: indices, not a pointer, so that a
+    // binding is 40 bytes (a 48-byte block of the allocator, not 64). operation_of gives the call.
+    std::uint32_t component = 0;        ///< index of the bound component within its object
+    std::uint32_t operation_index = unbound; ///< index of the operation among its class's operations
+
+    static constexpr std::uint32_t unbound = 0xFFFFFFFF;
+    [[nodiscard]] bool bound() const noexcept { return operation_index != unbound; }
 
     /// The binding as content writes it: "Class.Operation".
     [[nodiscard]] std::string written() const {
@@ -93,46 +100,73 @@ struct ContentKeys {
 
 struct ComponentSpec {
     Name class_name;
-    std::optional<std::vector<Binding>> on_long_click; ///< `onLongClick`, hold loaders only
-    std::optional<bool> dont_destroy;                  ///< `dontDestroy`, single-instance classes only
-
-    const host::ClassInfo* resolved = nullptr; ///< filled when bound
+    std::vector<Binding> on_long_click{}; ///< `onLongClick`, hold loaders only: empty unless given
+    // Whether each setting is given, and the value of `dontDestroy`: bits beside the keys, so
+    // that a component is 56 bytes (a 64-byte block of the allocator, where an optional list
+    // and an optional flag made it 72, an 80-byte block).
+    bool has_on_long_click : 1 = false; ///< `onLongClick` given, which an empty list may be
+    bool has_dont_destroy : 1 = false;  ///< `dontDestroy` given: single-instance classes only
+    bool dont_destroy : 1 = false;      ///< its value; false when not given
     ComponentKeys keys{};
 
+    const host::ClassInfo* resolved = nullptr; ///< filled when bound
+
     friend bool operator==(const ComponentSpec& a, const ComponentSpec& b) noexcept {
-        return a.class_name == b.class_name && a.on_long_click == b.on_long_click &&
+        return a.class_name == b.class_name && a.has_on_long_click == b.has_on_long_click &&
+               a.on_long_click == b.on_long_click && a.has_dont_destroy == b.has_dont_destroy &&
                a.dont_destroy == b.dont_destroy;
     }
 };
 
+/// What an object shows besides its label, which few objects do.
+struct Material {
+    std::string text;    ///< a paragraph shown on the screen; empty when none
+    std::string picture; ///< a picture's path, relative to the content file; empty when none
+    std::optional<std::string> alt; ///< the words a screen reader says for the picture ("" for none)
+
+    friend bool operator==(const Material&, const Material&) = default;
+};
+
 struct ObjectSpec {
     std::string name;
-    std::string label; ///< what a control is called, a group's heading; empty when none is given
-    std::vector<ComponentSpec> components;
-    std::vector<Binding> activate; ///< run when the control is activated (tapped)
-    std::vector<ObjectSpec> children;
-    std::string text{};    ///< a paragraph shown on the screen; empty when none
-    std::string picture{}; ///< a picture's path, relative to the content file; empty when none
-    std::optional<std::string> alt{}; ///< the words a screen reader says for the picture ("" for none)
+    std::string label{}; ///< what a control is called, a group's heading; empty when none is given
+    SmallList<ComponentSpec> components{}; ///< nearly always one, kept in place
+    std::vector<Binding> activate{}; ///< run when the control is activated (tapped)
+    Boxed<std::vector<ObjectSpec>> children{}; ///< a group's objects, in content order
+    Boxed<Material> material{};
     ObjectKeys keys{};
 
     friend bool operator==(const ObjectSpec&, const ObjectSpec&) = default;
 };
 
+// A content of a hundred thousand objects multiplies these: with a 64-bit pointer, a binding
+// and a component fill 48- and 64-byte blocks of the allocator, and an object is its name,
+// label, lists and keys. A field added to one of them costs its share of the read's peak.
+static_assert(sizeof(void*) != 8 || (sizeof(Binding) <= 40 && sizeof(ComponentSpec) <= 56 && sizeof(ObjectSpec) <= 184),
+              "the model's parts have grown: see what a large content's read costs (bench_read_content)");
+
 /// The name under which a control is shown and announced: its label, else the words of its
 /// picture, else its name.
 [[nodiscard]] inline std::string_view shown_name(const ObjectSpec& object) noexcept {
     if (!object.label.empty()) return object.label;
-    if (!object.picture.empty() && object.alt && !object.alt->empty()) return *object.alt;
+    const Material& material = *object.material;
+    if (!material.picture.empty() && material.alt && !material.alt->empty()) return *material.alt;
     return object.name;
+}
+
+/// The operation that a binding of the object calls; null while the content is not bound.
+[[nodiscard]] inline const host::Operation* operation_of(const ObjectSpec& object, const Binding& binding) noexcept {
+    if (!binding.bound() || binding.component >= object.components.size()) return nullptr;
+    const host::ClassInfo* cls = object.components[binding.component].resolved;
+    return cls != nullptr && binding.operation_index < cls->operations.size() ? &cls->operations[binding.operation_index]
+                                                                               : nullptr;
 }
 
 /// Whether holding the object's control calls something: a hold loader of it has a bound
 /// `onLongClick`. A hold loader bound through `activate` alone opens on a tap. Bound content only.
 [[nodiscard]] inline bool holds(const ObjectSpec& object) noexcept {
     for (const ComponentSpec& component : object.components) {
-        if (component.resolved != nullptr && component.resolved->role == host::Role::Hold && component.on_long_click &&
-            !component.on_long_click->empty())
+        if (component.resolved != nullptr && component.resolved->role == host::Role::Hold && !component.on_long_click.empty())
             return true;
     }
     return false;

@@ -154,7 +154,7 @@ void each_object(const std::vector<ObjectSpec>& objects, const Place& list, Visi
         const ObjectSpec& object = objects[i];
         const Place place = list.at(i);
         visit(object, place);
-        if (!object.children.empty()) each_object(object.children, place.key("children", object.keys.children), visit);
+        if (!object.children->empty()) each_object(*object.children, place.key("children", object.keys.children), visit);
     }
 }
 
@@ -174,7 +174,8 @@ std::vector<std::string> picture_paths(const Content& content) {
     std::vector<std::string> paths;
     std::set<std::string_view> seen;
     each_object(content, [&](const ObjectSpec& object, const Place&) {
-        if (!object.picture.empty() && seen.insert(object.picture).second) paths.push_back(object.picture);
+        const std::string& path = object.material->picture;
+        if (!path.empty() && seen.insert(path).second) paths.push_back(path);
     });
     return paths;
 }
@@ -183,8 +184,8 @@ PictureCheck check_pictures(const Content& content, const PictureFiles& files, s
     PictureCheck check;
     std::map<std::string, std::string, std::less<>> failed; // path -> why, each file looked at once
     each_object(content, [&](const ObjectSpec& object, const Place& place) {
-        if (object.picture.empty() || check.stopped) return;
-        const std::string& path = object.picture;
+        const std::string& path = object.material->picture;
+        if (path.empty() || check.stopped) return;
         const Place at = place.key("picture", object.keys.picture);
         auto error = [&](const std::string& message) {
             if (max_errors != 0 && check.errors.size() == max_errors) {

@@ -472,15 +472,17 @@ private:
     }
     /// A text that is shown (a label, a title, a paragraph, a picture's path): an empty one is
     /// an error, since leaving the key out says the same.
-    void read_shown(const Scalar& value, std::string_view what, std::string_view absent, std::string& into,
-                    Breaks breaks = Breaks::No) {
+    std::optional<std::string_view> shown_text(const Scalar& value, std::string_view what, std::string_view absent,
+                                               Breaks breaks = Breaks::No) {
         const std::optional<std::string_view> shown = name_text(value, what, breaks);
-        if (!shown) return;
-        if (shown->empty()) {
+        if (shown && shown->empty()) {
             fail(std::string(what) + " is empty; leave it out " + std::string(absent));
-            return;
+            return std::nullopt;
         }
-        into = *shown;
+        return shown;
+    }
+    void read_shown(const Scalar& value, std::string_view what, std::string_view absent, std::string& into) {
+        if (const std::optional<std::string_view> shown = shown_text(value, what, absent)) into = *shown;
     }
     /// Where the position of a key of the format is kept, in what the frame reads.
     KeyPosition& position_of_key(Frame& frame, Key key) noexcept {
@@ -656,14 +658,18 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
         case Field::Object_name: read_name(value, "the object name", object.name); break;
         case Field::Object_label: read_shown(value, "the label", "to show the object's name", object.label); break;
         case Field::Object_text:
-            read_shown(value, "the text", "when the object shows no text", object.text, Breaks::Yes);
+            if (auto text = shown_text(value, "the text", "when the object shows no text", Breaks::Yes)) {
+                object.material.edit().text = *text;
+            }
             break;
         case Field::Object_picture:
-            read_shown(value, "the picture", "when the object shows no picture", object.picture);
+            if (auto picture = shown_text(value, "the picture", "when the object shows no picture")) {
+                object.material.edit().picture = *picture;
+            }
             break;
         case Field::Object_alt:
             // Empty is allowed: a picture that only decorates, which a screen reader passes over.
-            if (const std::optional<std::string_view> alt = name_text(value, "the alt text")) object.alt = std::string(*alt);
+            if (const std::optional<std::string_view> alt = name_text(value, "the alt text")) object.material.edit().alt = std::string(*alt);
             break;
         case Field::Object_components: fail("'components' must be a list, not " + described(value)); break;
         case Field::Object_activate: fail("'activate' must be a list, not " + described(value)); break;
@@ -688,10 +694,11 @@ void ContentBuilder::read_scalar(Frame& frame, const Scalar& value) {
         case Field::Component_on_long_click:
             // The setting stands even when its value is unreadable, so that the binder still
             // says whether the class has it.
-            component.on_long_click.emplace();
+            component.has_on_long_click = true;
             fail("'onLongClick' must be a list, not " + described(value));
             break;
         case Field::Component_dont_destroy:
+            component.has_dont_destroy = true;
             component.dont_destroy = value.is_boolean && value.truth;
             if (!value.is_boolean) fail("'dontDestroy' must be true or false, not " + described(value));
             break;
@@ -790,7 +797,7 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
             switch (parent->field) {
             case Field::Object_components: list.object = &object; return list;
             case Field::Object_activate: list.bindings = &object.activate; return list;
-            case Field::Object_children: return objects_into(&object.children);
+            case Field::Object_children: return objects_into(&object.children.edit());
             default: break;
             }
         }
@@ -805,9 +812,9 @@ ContentBuilder::Frame ContentBuilder::open_in(Frame* parent, bool is_object) {
     }
     case Kind::Component:
         if (!is_object && parent->field == Field::Component_on_long_click) {
-            parent->component->on_long_click.emplace();
+            parent->component->has_on_long_click = true;
             Frame list{Kind::Bindings};
-            list.bindings = &*parent->component->on_long_click;
+            list.bindings = &parent->component->on_long_click;
             return list;
         }
         read_scalar(*parent, container);
@@ -866,10 +873,10 @@ void ContentBuilder::taint_calls_to_unreadable(const ObjectSpec& object, const P
     };
     for (std::size_t i = 0; i < object.components.size(); ++i) {
         const ComponentSpec& component = object.components[i];
-        if (!component.on_long_click) continue;
+        if (component.on_long_click.empty()) continue;
         const Place list = place.key("components", object.keys.components).at(i).key("onLongClick", component.keys.on_long_click);
-        for (std::size_t k = 0; k < component.on_long_click->size(); ++k) {
-            if (unmatched((*component.on_long_click)[k])) taint(list.at(k));
+        for (std::size_t k = 0; k < component.on_long_click.size(); ++k) {
+            if (unmatched(component.on_long_click[k])) taint(list.at(k));
         }
     }
     const Place activate = place.key("activate", object.keys.activate);

@@ -76,7 +76,7 @@ public:
                 continue;
             }
             registered[spec.class_name] = Slot{at, node};
-            if (spec.dont_destroy.value_or(false)) keep(node);
+            if (spec.dont_destroy) keep(node);
         }
         read(screen_roots_, Hangs::ScreenRoot, built.own);
         for (const TreeMoves::Control& control : built.own.controls) built.own_controls.emplace(control.name, &control);
@@ -118,8 +118,8 @@ private:
             screen_roots_.push_back(node);
         }
         for (std::size_t c = 0; c < spec.components.size(); ++c) creates_.emplace_back(node, c);
-        for (std::size_t i = 0; i < spec.children.size(); ++i) {
-            add(spec.children[i], nodes_[node].path.key("children").at(i), node);
+        for (std::size_t i = 0; i < spec.children->size(); ++i) {
+            add((*spec.children)[i], nodes_[node].path.key("children").at(i), node);
         }
     }
 
@@ -180,9 +180,8 @@ private:
             } else if (cls != nullptr && cls->role == host::Role::Quit) {
                 out.back_handlers.push_back(Move{Gesture::Back, Reach::Quit, {}, {}, at});
             }
-            if (!component.on_long_click) continue;
-            for (std::size_t k = 0; k < component.on_long_click->size(); ++k) {
-                hold.call((*component.on_long_click)[k], at.key("onLongClick").at(k));
+            for (std::size_t k = 0; k < component.on_long_click.size(); ++k) {
+                hold.call(component.on_long_click[k], at.key("onLongClick").at(k));
             }
         }
         GestureReader tap(out, Gesture::Tap, object);

@@ -51,7 +51,7 @@ namespace {
 
 std::size_t names_size(const std::vector<ObjectSpec>& objects) noexcept {
     std::size_t size = 0;
-    for (const ObjectSpec& spec : objects) size += spec.name.size() + names_size(spec.children);
+    for (const ObjectSpec& spec : objects) size += spec.name.size() + names_size(*spec.children);
     return size;
 }
 
@@ -89,25 +89,26 @@ void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent
     for (const ComponentSpec& component : spec.components) {
         const host::ClassInfo* cls = component.resolved;
         host::detail::expect(cls != nullptr, "Stage: the content was not bound");
-        if (component.dont_destroy && cls->dont_destroy != nullptr) {
+        if (component.has_dont_destroy && cls->dont_destroy != nullptr) {
             plan.dont_destroy.push_back(
-                Plan::Setting{static_cast<std::uint32_t>(plan.classes.size()), *component.dont_destroy, cls->dont_destroy});
+                Plan::Setting{static_cast<std::uint32_t>(plan.classes.size()), component.dont_destroy, cls->dont_destroy});
         }
         plan.classes.push_back(host::ComponentPlan{cls, cls->create});
     }
     auto bound = [&](std::uint32_t owner, const Binding& binding, host::ListenerList* (*list)(host::Component&)) {
-        return host::ListenerPlan{owner, first + static_cast<std::uint32_t>(binding.component), binding.resolved->call, list};
+        const host::Operation* operation = operation_of(spec, binding);
+        host::detail::expect(operation != nullptr, "Stage: the content was not bound");
+        return host::ListenerPlan{owner, first + binding.component, operation->call, list};
     };
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         const ComponentSpec& component = spec.components[i];
-        if (!component.on_long_click) continue;
-        for (const Binding& binding : *component.on_long_click) {
+        for (const Binding& binding : component.on_long_click) {
             plan.listeners.push_back(bound(first + static_cast<std::uint32_t>(i), binding, component.resolved->long_click));
         }
     }
     for (const Binding& binding : spec.activate) plan.listeners.push_back(bound(0, binding, nullptr));
     plan.objects[object].listeners = static_cast<std::uint32_t>(plan.listeners.size() - listeners);
-    for (const ObjectSpec& child : spec.children) add_to_plan(plan, child, object);
+    for (const ObjectSpec& child : *spec.children) add_to_plan(plan, child, object);
 }
 
 const ObjectSpec* Stage::spec_of(host::ObjectId object) const noexcept {

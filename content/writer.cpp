@@ -24,10 +24,10 @@ Json component_json(const ComponentSpec& component) {
         switch (key.key) {
         case Key::Component_class_name: json[text] = component.class_name; break;
         case Key::Component_on_long_click:
-            if (component.on_long_click) json[text] = bindings_json(*component.on_long_click);
+            if (component.has_on_long_click) json[text] = bindings_json(component.on_long_click);
             break;
         case Key::Component_dont_destroy:
-            if (component.dont_destroy) json[text] = *component.dont_destroy;
+            if (component.has_dont_destroy) json[text] = component.dont_destroy;
             break;
         default: break;
         }
@@ -47,13 +47,13 @@ Json object_json(const ObjectSpec& object) {
             if (!object.label.empty()) json[text] = object.label;
             break;
         case Key::Object_text:
-            if (!object.text.empty()) json[text] = object.text;
+            if (!object.material->text.empty()) json[text] = object.material->text;
             break;
         case Key::Object_picture:
-            if (!object.picture.empty()) json[text] = object.picture;
+            if (!object.material->picture.empty()) json[text] = object.material->picture;
             break;
         case Key::Object_alt:
-            if (object.alt) json[text] = *object.alt;
+            if (object.material->alt) json[text] = *object.material->alt;
             break;
         case Key::Object_components:
             if (!object.components.empty()) {
@@ -65,9 +65,9 @@ Json object_json(const ObjectSpec& object) {
             if (!object.activate.empty()) json[text] = bindings_json(object.activate);
             break;
         case Key::Object_children:
-            if (!object.children.empty()) {
+            if (!object.children->empty()) {
                 Json& children = json[text] = Json::array();
-                for (const ObjectSpec& child : object.children) children.push_back(object_json(child));
+                for (const ObjectSpec& child : *object.children) children.push_back(object_json(child));
             }
             break;
         default: break;

@@ -10,9 +10,10 @@ namespace {
 /// What calling a bound operation does: only a class's own role operation is known to open a
 /// screen or hand over a link; any other is a call of something.
 Effect effect_of(const content::ObjectSpec& spec, const content::Binding& binding) {
-    const host::ClassInfo* cls =
-        binding.component < spec.components.size() ? spec.components[binding.component].resolved : nullptr;
-    if (cls == nullptr || binding.resolved == nullptr || binding.resolved != cls->role_operation())
+    const host::Operation* operation = content::operation_of(spec, binding);
+    if (operation == nullptr) return {Effect::Kind::Calls, {}};
+    const host::ClassInfo* cls = spec.components[binding.component].resolved;
+    if (operation != cls->role_operation())
         return {Effect::Kind::Calls, {}};
     switch (cls->role) {
     case host::Role::Tap:
@@ -34,14 +35,15 @@ bool is_button(const host::Object& object, const content::ObjectSpec* spec) {
 /// A group's label is its heading: an object with children, given a label, that is no button
 /// (a button's label names the button).
 bool is_heading(const host::Object& object, const content::ObjectSpec* spec) {
-    return spec != nullptr && !spec->children.empty() && !spec->label.empty() && !is_button(object, spec);
+    return spec != nullptr && !spec->children->empty() && !spec->label.empty() && !is_button(object, spec);
 }
 
 std::optional<PictureView> picture_of(const content::ObjectSpec& spec, const content::PictureTable* pictures) {
-    if (spec.picture.empty()) return std::nullopt;
-    PictureView picture{spec.picture, spec.alt ? std::string_view(*spec.alt) : std::string_view()};
+    const content::Material& material = *spec.material;
+    if (material.picture.empty()) return std::nullopt;
+    PictureView picture{material.picture, material.alt ? std::string_view(*material.alt) : std::string_view()};
     if (pictures != nullptr) {
-        if (const auto found = pictures->find(spec.picture); found != pictures->end()) {
+        if (const auto found = pictures->find(material.picture); found != pictures->end()) {
             picture.width = found->second.width;
             picture.height = found->second.height;
         }
@@ -60,16 +62,15 @@ ControlView control_of(const host::Object& object, const content::ObjectSpec* sp
         if (!object.on_activate().empty()) control.tap = {Effect::Kind::Calls, {}};
         return control;
     }
-    control.text = spec->text;
+    control.text = spec->material->text;
     control.picture = picture_of(*spec, pictures);
     if (!spec->activate.empty()) control.tap = effect_of(*spec, spec->activate.front());
     // What a hold calls: the first listener of the first hold loader that the content bound.
     for (const content::ComponentSpec& component : spec->components) {
-        if (component.resolved == nullptr || component.resolved->role != host::Role::Hold || !component.on_long_click ||
-            component.on_long_click->empty())
+        if (component.resolved == nullptr || component.resolved->role != host::Role::Hold || component.on_long_click.empty())
             continue;
         control.hold = true;
-        control.held = effect_of(*spec, component.on_long_click->front());
+        control.held = effect_of(*spec, component.on_long_click.front());
         break;
     }
     return control;
@@ -122,9 +123,9 @@ ScreenView make_screen_view(const content::Stage& stage, const host::Runtime& ho
             item.picture = *picture;
             view.items.push_back(item);
         }
-        if (!spec->text.empty()) {
+        if (!spec->material->text.empty()) {
             item.kind = Item::Kind::Text;
-            item.text = spec->text;
+            item.text = spec->material->text;
             item.picture = {};
             view.items.push_back(item);
         }

@@ -89,7 +89,7 @@ private:
             control_index_.emplace(&object, report_.controls.size());
             report_.controls.push_back(CoveredControl{screen, object.name, place, false, {}, {}, {}});
         }
-        for (std::size_t i = 0; i < object.children.size(); ++i) add(screen, object.children[i], place.key("children").at(i));
+        for (std::size_t i = 0; i < object.children->size(); ++i) add(screen, (*object.children)[i], place.key("children").at(i));
     }
 
     CoverReport& report_;

@@ -65,7 +65,7 @@ TEST(DefaultContent, AScreenMadeAloneIsTheScreenOfTheWholeContent) {
             for (std::size_t c = 0; c < std::min(a.components.size(), b.components.size()); ++c)
                 EXPECT_EQ(a.components[c].resolved, b.components[c].resolved) << a.name;
             for (std::size_t c = 0; c < std::min(a.activate.size(), b.activate.size()); ++c)
-                EXPECT_EQ(a.activate[c].resolved, b.activate[c].resolved) << a.name;
+                EXPECT_EQ(content::operation_of(a, a.activate[c]), content::operation_of(b, b.activate[c])) << a.name;
         }
     }
     for (const std::string_view not_a_screen : {"", "main_men", "ltr_99"}) {
@@ -109,11 +109,9 @@ TEST(DefaultContent, EveryLoaderIsCalledByExactlyOneControl) {
     std::function<void(const content::ObjectSpec&)> count = [&](const content::ObjectSpec& object) {
         for (const content::Binding& b : object.activate) ++calls[b.class_name + "." + b.operation];
         for (const content::ComponentSpec& component : object.components) {
-            if (component.on_long_click) {
-                for (const content::Binding& b : *component.on_long_click) ++calls[b.class_name + "." + b.operation];
-            }
+            for (const content::Binding& b : component.on_long_click) ++calls[b.class_name + "." + b.operation];
         }
-        for (const content::ObjectSpec& child : object.children) count(child);
+        for (const content::ObjectSpec& child : *object.children) count(child);
     };
     for (const auto& [screen, spec] : default_content().screens) {
         for (const content::ObjectSpec& object : spec.objects) count(object);
@@ -164,9 +162,9 @@ TEST(DefaultContent, ScreensListTheirObjectsInTheFixedOrder) {
         EXPECT_EQ(objects.front().components.at(0).class_name,
                   screen == "main_menu" ? "Exit" : "Back_to_" + std::string(content::default_parent(screen)));
         for (const content::ObjectSpec& object : objects) {
-            EXPECT_TRUE(object.label.empty() && object.text.empty() && object.picture.empty() && !object.alt);
+            EXPECT_TRUE(object.label.empty() && *object.material == content::Material{});
             EXPECT_EQ(content::shown_name(object), object.name);
-            EXPECT_TRUE(object.children.empty());
+            EXPECT_TRUE(object.children->empty());
         }
     }
 }
@@ -175,7 +173,7 @@ TEST(DefaultContent, DontDestroyIsOffEverywhere) {
     for (const auto& [screen, spec] : default_content().screens) {
         for (const content::ObjectSpec& object : spec.objects) {
             for (const content::ComponentSpec& component : object.components) {
-                EXPECT_FALSE(component.dont_destroy.value_or(false)) << screen << " " << object.name;
+                EXPECT_FALSE(component.dont_destroy) << screen << " " << object.name;
             }
         }
     }

@@ -393,7 +393,7 @@ TEST(Reader, DefaultsAreFilledAndTheContentIsBound) {
     EXPECT_EQ(content::shown_name(objects[0]), "exit");
     EXPECT_EQ(objects[1].label, "Letters");
     EXPECT_NE(objects[1].components[0].resolved, nullptr);
-    EXPECT_NE(objects[1].activate[0].resolved, nullptr);
+    EXPECT_NE(content::operation_of(objects[1], objects[1].activate[0]), nullptr);
 }
 
 TEST(Reader, DefaultContentSurvivesWriteAndRead) {
@@ -412,10 +412,15 @@ TEST(Reader, EverySettingSurvivesWriteAndRead) {
     content::Content original;
     original.start = "ltr_02";
     content::ObjectSpec keeper{"keeper", "Keep \"this\" \xC3\xA9", {}, {}, {}};
-    keeper.components.push_back({"Loader_ltr_02", std::vector<content::Binding>{{"Loader_ltr_02", "Load_ltr_02"}}, true});
-    keeper.components.push_back({"Loader_ltr_01", std::vector<content::Binding>{}, std::nullopt});
-    content::ObjectSpec tapper{"love", "love", {{"Loader_love_nato", std::nullopt, false}}, {{"Loader_love_nato", "Load_love_nato"}}, {}};
-    keeper.children.push_back(tapper);
+    keeper.components.push_back({.class_name = "Loader_ltr_02",
+                                 .on_long_click = {{"Loader_ltr_02", "Load_ltr_02"}},
+                                 .has_on_long_click = true,
+                                 .has_dont_destroy = true,
+                                 .dont_destroy = true});
+    keeper.components.push_back({.class_name = "Loader_ltr_01", .has_on_long_click = true}); // an empty list
+    content::ObjectSpec tapper{"love", "love", {{.class_name = "Loader_love_nato", .has_dont_destroy = true}},
+                               {{"Loader_love_nato", "Load_love_nato"}}};
+    keeper.children.edit().push_back(tapper);
     original.screens["ltr_02"].objects.push_back(keeper);
     original.screens["love"];
     const content::ReadResult result = read_content(content::write_content(original));
@@ -434,28 +439,26 @@ TEST(Reader, MaterialSurvivesWriteAndRead) {
     content::Content original;
     content::ScreenSpec& menu = original.screens["main_menu"];
     menu.title = "Welcome — Добро пожаловать";
-    menu.objects.push_back(content::ObjectSpec{"exit", "", {{"Exit", std::nullopt, std::nullopt}}, {}, {}});
+    menu.objects.push_back(content::ObjectSpec{"exit", "", {{"Exit"}}});
     content::ObjectSpec text{"words", "", {}, {}, {}};
-    text.text = "مرحبا\n你好 👋\tand a tab";
+    text.material.edit().text = "مرحبا\n你好 👋\tand a tab";
     menu.objects.push_back(text);
-    content::ObjectSpec picture{"lessons", "", {{"Loader_ltr_01", std::vector<content::Binding>{{"Loader_ltr_01", "Load_ltr_01"}}, std::nullopt}}, {}, {}};
-    picture.picture = "pictures/lessons.jpg";
-    picture.alt = "Hills";
+    content::ObjectSpec picture{"lessons", "", {{"Loader_ltr_01", {{"Loader_ltr_01", "Load_ltr_01"}}, true}}};
+    picture.material = content::Material{"", "pictures/lessons.jpg", "Hills"};
     menu.objects.push_back(picture);
     content::ObjectSpec decoration{"line", "", {}, {}, {}};
-    decoration.picture = "line.png";
-    decoration.alt = "";
-    content::ObjectSpec group{"group", "Where to go", {}, {}, {decoration}};
+    decoration.material = content::Material{"", "line.png", ""};
+    content::ObjectSpec group{"group", "Where to go", {}, {}, std::vector<content::ObjectSpec>{decoration}};
     menu.objects.push_back(group);
-    original.screens["ltr_01"].objects.push_back(content::ObjectSpec{"back", "", {{"Back_to_main_menu", std::nullopt, std::nullopt}}, {}, {}});
+    original.screens["ltr_01"].objects.push_back(content::ObjectSpec{"back", "", {{"Back_to_main_menu"}}});
 
     const std::string written = content::write_content(original);
     const content::ReadResult result = read_content(written);
     ASSERT_TRUE(result.content.has_value()) << paths_of(result.diagnostics);
     EXPECT_TRUE(*result.content == original) << written;
     EXPECT_EQ(result.content->screens.at("main_menu").title, menu.title);
-    EXPECT_EQ(result.content->screens.at("main_menu").objects[1].text, text.text);
-    EXPECT_EQ(result.content->screens.at("main_menu").objects[3].children[0].alt, std::optional<std::string>(""));
+    EXPECT_EQ(result.content->screens.at("main_menu").objects[1].material->text, text.material->text);
+    EXPECT_EQ(result.content->screens.at("main_menu").objects[3].children->at(0).material->alt, std::optional<std::string>(""));
     EXPECT_NE(written.find("\"ltr_01\": [\n"), std::string::npos) << "a screen without a title is a list: " << written;
     EXPECT_NE(written.find("\"main_menu\": {\n      \"title\": "), std::string::npos) << written;
     // Written again, the content is the same text.

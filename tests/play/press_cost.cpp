@@ -23,9 +23,7 @@ content::Content held_controls(std::size_t count) {
         content::ObjectSpec control;
         control.name = "h" + std::to_string(i);
         control.label = control.name;
-        content::ComponentSpec loader{std::string(hold.loader_class), std::nullopt, std::nullopt, nullptr};
-        loader.on_long_click =
-            std::vector<content::Binding>{{std::string(hold.loader_class), std::string(hold.operation), 0, nullptr}};
+        content::ComponentSpec loader{std::string(hold.loader_class), {{std::string(hold.loader_class), std::string(hold.operation)}}, true};
         control.components.push_back(std::move(loader));
         objects.push_back(std::move(control));
     }

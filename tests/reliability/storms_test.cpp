@@ -103,7 +103,7 @@ rc::Gen<ContentPlan> content_plan_gen() {
 }
 
 content::Binding call(std::string_view class_name) {
-    return content::Binding{std::string(class_name), "Load_" + std::string(class_name.substr(7)), 0, nullptr};
+    return content::Binding{std::string(class_name), "Load_" + std::string(class_name.substr(7))};
 }
 
 content::Content build_content(const ContentPlan& plan) {
@@ -125,15 +125,18 @@ content::Content build_content(const ContentPlan& plan) {
             }
             for (const ComponentPlan& component_plan : object_plan.components) {
                 const std::string_view cls = plan_classes[component_plan.cls % std::size(plan_classes)];
-                content::ComponentSpec component{std::string(cls), std::nullopt, std::nullopt, nullptr};
+                content::ComponentSpec component{std::string(cls)};
                 const navigation::ScreenEntry* opens = cls.starts_with("Loader_") ? navigation::lookup(cls.substr(7)) : nullptr;
-                if (opens != nullptr && opens->single_instance && component_plan.dont_destroy % 3 != 0)
+                if (opens != nullptr && opens->single_instance && component_plan.dont_destroy % 3 != 0) {
+                    component.has_dont_destroy = true;
                     component.dont_destroy = component_plan.dont_destroy % 3 == 2;
+                }
                 if (opens != nullptr && opens->family == navigation::LoaderFamily::hold && component_plan.long_click % 4 != 0) {
                     std::vector<content::Binding> listeners;
                     if (component_plan.long_click % 4 >= 2) listeners.push_back(call(cls));
                     if (component_plan.long_click % 4 == 3)
                         for (const std::string_view tap : taps) listeners.push_back(call(tap));
+                    component.has_on_long_click = true;
                     component.on_long_click = std::move(listeners);
                 }
                 object.components.push_back(std::move(component));
@@ -141,7 +144,7 @@ content::Content build_content(const ContentPlan& plan) {
             if (object_plan.activate)
                 for (const std::string_view tap : taps) object.activate.push_back(call(tap));
             if (object_plan.under_previous && !objects.empty()) {
-                objects.back().children.push_back(std::move(object));
+                objects.back().children.edit().push_back(std::move(object));
             } else {
                 objects.push_back(std::move(object));
             }

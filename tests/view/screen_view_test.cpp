@@ -148,22 +148,19 @@ content::Content content_with_a_kept_control() {
     using content::Binding;
     using content::ComponentSpec;
     using content::ObjectSpec;
-    auto hold = [](std::string name, std::string screen, std::optional<bool> keep) {
+    auto hold = [](std::string name, std::string screen, bool keep) {
         const std::string cls = "Loader_" + screen;
-        return ObjectSpec{std::move(name), "", {ComponentSpec{cls, std::vector<Binding>{{cls, "Load_" + screen}}, keep}}, {}, {}};
+        return ObjectSpec{std::move(name), "", {ComponentSpec{cls, {{cls, "Load_" + screen}}, true, keep, keep}}};
     };
-    auto handler = [](std::string name, std::string cls) {
-        return ObjectSpec{std::move(name), "", {ComponentSpec{std::move(cls), std::nullopt, std::nullopt}}, {}, {}};
-    };
+    auto handler = [](std::string name, std::string cls) { return ObjectSpec{std::move(name), "", {ComponentSpec{std::move(cls)}}}; };
     content::Content content;
     content.start = "ltr_00";
-    content.screens["ltr_00"].objects = {hold("keeper", "ltr_02", true), hold("one", "ltr_01", std::nullopt),
+    content.screens["ltr_00"].objects = {hold("keeper", "ltr_02", true), hold("one", "ltr_01", false),
                                          handler("back", "Back_to_main_menu"), handler("exit", "Exit")};
     content.screens["ltr_01"].objects = {ObjectSpec{"home",
                                                     "Home",
-                                                    {ComponentSpec{"Loader_ltr_00", std::nullopt, std::nullopt}},
-                                                    {Binding{"Loader_ltr_00", "Load_ltr_00"}},
-                                                    {}},
+                                                    {ComponentSpec{"Loader_ltr_00"}},
+                                                    {Binding{"Loader_ltr_00", "Load_ltr_00"}}},
                                          handler("back", "Back_to_ltr_00")};
     content.screens["ltr_00"].title = "The first lesson";
     content.screens["ltr_02"];
