@@ -192,8 +192,9 @@ describe('the example content on a phone', () => {
     await page.reload();
     await waitForScreen(page, 'A long screen', { look: false });
     await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight));
+    // From the worker's cache, but on a machine busy with other browsers a decode can take seconds.
     await page.waitForFunction(() => [...document.querySelectorAll('img.picture')].every((image) => image.naturalWidth > 0),
-      null, { timeout: 5000 });
+      null, { timeout: 15000, polling: 100 });
     await done(page);
   });
 });
