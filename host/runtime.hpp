@@ -48,6 +48,8 @@ class Object;
 /// it at every opening.
 struct ObjectPlan {
     static constexpr std::uint32_t top_level = ~std::uint32_t{0};
+    /// Not copied: the object reads it where it is, so it must stay as it is while the object
+    /// lives, or until the object is kept across screens, which copies it.
     std::string_view name;
     /// An earlier object of the same plan, or top_level.
     std::uint32_t parent = top_level;
@@ -144,7 +146,7 @@ private:
 /// A node of the screen tree. The runtime owns it; read it through Runtime::object.
 class Object {
 public:
-    [[nodiscard]] const std::string& name() const noexcept { return name_; }
+    [[nodiscard]] std::string_view name() const noexcept { return name_; }
     [[nodiscard]] ObjectId id() const noexcept { return id_; }
     [[nodiscard]] ObjectId parent() const noexcept { return parent_; }
     /// The children in creation order.
@@ -159,7 +161,10 @@ public:
 private:
     friend class Runtime;
     friend class ObjectList;
-    std::string name_;
+    // The plan's name, which the plan keeps, or a copy of the name in own_name_: an object made
+    // from a plan copies nothing until it is kept beyond its screen, and so beyond its plan.
+    std::string_view name_;
+    std::string own_name_;
     ObjectId id_{};
     ObjectId parent_{};
     ObjectList children_;
@@ -236,7 +241,7 @@ public:
     /// For the screen source while it builds a screen: makes the objects of the plan in order,
     /// each with its components of `classes` and then its listeners of `listeners` in turn,
     /// exactly as create_object, add_component with Creation::WithScreen and ListenerList::add
-    /// would one at a time, and gives their handles in `objects` and the components in
+    /// would one at a time (but for the names, which are not copied: see ObjectPlan), and gives their handles in `objects` and the components in
     /// `components` (as long as `plan` and `classes`).
     void create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
                         std::span<const ListenerPlan> listeners, std::span<ObjectId> objects,
@@ -347,7 +352,9 @@ private:
     class HostCall;
 
     [[nodiscard]] Object* object_slot(ObjectId id) const noexcept;
-    Object& new_object(std::string_view name, Object* parent);
+    /// A new object under `parent` (top-level when nullptr), still without its name.
+    Object& new_object(Object* parent);
+    static void own_names(Object& object);
     Component& attach(Object& object, Component* component);
     void record(EventKind kind, std::string_view text, LogLevel level = LogLevel::Info,
                 double value = 0.0);
