@@ -120,31 +120,33 @@ private:
 /// apart for it, to be found and filled at every build.
 class ComponentList {
 public:
-    [[nodiscard]] std::size_t size() const noexcept { return first_ == nullptr ? 0 : 1 + rest_.size(); }
+    [[nodiscard]] std::size_t size() const noexcept { return first_ == nullptr ? 0 : 1 + (rest_ ? rest_->size() : 0); }
     [[nodiscard]] bool empty() const noexcept { return first_ == nullptr; }
-    [[nodiscard]] Component& operator[](std::size_t i) const noexcept { return i == 0 ? *first_ : *rest_[i - 1]; }
+    [[nodiscard]] Component& operator[](std::size_t i) const noexcept { return i == 0 ? *first_ : *(*rest_)[i - 1]; }
     /// Takes the component; it is freed when no room can be had for it.
     void push_back(std::unique_ptr<Component> component) {
         if (first_ == nullptr) {
             first_ = std::move(component);
         } else {
-            rest_.push_back(std::move(component));
+            if (!rest_) rest_ = std::make_unique<std::vector<std::unique_ptr<Component>>>();
+            rest_->push_back(std::move(component));
         }
     }
     /// Destroys the components in the order of their adding; the room stays for the next ones.
     void clear() noexcept {
         first_.reset();
-        for (std::unique_ptr<Component>& component : rest_) component.reset();
-        rest_.clear();
+        if (!rest_) return;
+        for (std::unique_ptr<Component>& component : *rest_) component.reset();
+        rest_->clear();
     }
 
 private:
     std::unique_ptr<Component> first_;
-    std::vector<std::unique_ptr<Component>> rest_;
+    std::unique_ptr<std::vector<std::unique_ptr<Component>>> rest_; // the second one on, rarely any
 };
 
 /// A node of the screen tree. The runtime owns it; read it through Runtime::object.
-class Object {
+class alignas(64) Object {
 public:
     [[nodiscard]] std::string_view name() const noexcept { return name_; }
     [[nodiscard]] ObjectId id() const noexcept { return id_; }
@@ -161,17 +163,20 @@ public:
 private:
     friend class Runtime;
     friend class ObjectList;
+    // In the order of use: the first cache line holds what destroying a screen walks and what
+    // making an object links, the second its components, name and tap listeners, the third what
+    // is rarely read. A screen change of many controls is bound by the lines it touches.
+    ObjectId id_{};
+    ObjectId parent_{};
+    Object* previous_ = nullptr; // siblings, in the list that holds this object
+    Object* next_ = nullptr;
+    ObjectList children_;
+    ComponentList components_;
     // The plan's name, which the plan keeps, or a copy of the name in own_name_: an object made
     // from a plan copies nothing until it is kept beyond its screen, and so beyond its plan.
     std::string_view name_;
-    std::string own_name_;
-    ObjectId id_{};
-    ObjectId parent_{};
-    ObjectList children_;
-    Object* previous_ = nullptr; // siblings, in the list that holds this object
-    Object* next_ = nullptr;
-    ComponentList components_;
     ListenerList on_activate_;
+    std::string own_name_;
     bool kept_ = false;
 };
 
