@@ -132,7 +132,6 @@ void Runtime::append(ObjectList& list, Object& object) noexcept {
     object.next_ = nullptr;
     (list.last_ != nullptr ? list.last_->next_ : list.first_) = &object;
     list.last_ = &object;
-    ++list.size_;
 }
 
 void Runtime::unlink(Object& object) noexcept {
@@ -140,7 +139,6 @@ void Runtime::unlink(Object& object) noexcept {
     ObjectList& list = parent != nullptr ? parent->children_ : object.kept_ ? kept_roots_ : screen_roots_;
     (object.previous_ != nullptr ? object.previous_->next_ : list.first_) = object.next_;
     (object.next_ != nullptr ? object.next_->previous_ : list.last_) = object.previous_;
-    --list.size_;
     object.previous_ = nullptr;
     object.next_ = nullptr;
     object.parent_ = ObjectId{};

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -102,8 +103,10 @@ public:
 
     [[nodiscard]] iterator begin() const noexcept { return iterator{first_}; }
     [[nodiscard]] iterator end() const noexcept { return iterator{}; }
-    [[nodiscard]] std::size_t size() const noexcept { return size_; }
-    [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+    /// Counted by walking the list: the objects keep no count, so that an object's links fit
+    /// in the cache line that destroying a screen reads.
+    [[nodiscard]] std::size_t size() const noexcept { return static_cast<std::size_t>(std::distance(begin(), end())); }
+    [[nodiscard]] bool empty() const noexcept { return first_ == nullptr; }
     /// The first and the last of the list; the list must not be empty.
     [[nodiscard]] ObjectId front() const noexcept;
     [[nodiscard]] ObjectId back() const noexcept;
@@ -112,7 +115,6 @@ private:
     friend class Runtime;
     Object* first_ = nullptr;
     Object* last_ = nullptr;
-    std::size_t size_ = 0;
 };
 
 /// The components of an object, owned, in the order of their adding. Nearly every object
@@ -163,21 +165,21 @@ public:
 private:
     friend class Runtime;
     friend class ObjectList;
-    // In the order of use: the first cache line holds what destroying a screen walks and what
-    // making an object links, the second its components, name and tap listeners, the third what
+    // In the order of use: the first cache line holds what destroying a screen reads (the links,
+    // the components, the handle), the second the parent, name and tap listeners, the third what
     // is rarely read. A screen change of many controls is bound by the lines it touches.
     ObjectId id_{};
-    ObjectId parent_{};
+    bool kept_ = false;
     Object* previous_ = nullptr; // siblings, in the list that holds this object
     Object* next_ = nullptr;
     ObjectList children_;
     ComponentList components_;
+    ObjectId parent_{};
     // The plan's name, which the plan keeps, or a copy of the name in own_name_: an object made
     // from a plan copies nothing until it is kept beyond its screen, and so beyond its plan.
     std::string_view name_;
     ListenerList on_activate_;
     std::string own_name_;
-    bool kept_ = false;
 };
 
 inline ObjectId ObjectList::iterator::operator*() const noexcept { return at_->id_; }
