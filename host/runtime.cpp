@@ -94,10 +94,14 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
         parent_object = object_slot(parent);
         detail::expect(parent_object != nullptr, "create_object: the parent is not a live object");
     }
-    return new_object(name, parent_object).id_;
+    Object& object = new_object(parent_object);
+    // Into the room the name has: the reused object's own, almost always enough.
+    object.own_name_.assign(name);
+    object.name_ = object.own_name_;
+    return object.id_;
 }
 
-Object& Runtime::new_object(std::string_view name, Object* parent) {
+Object& Runtime::new_object(Object* parent) {
     std::uint32_t index = 0;
     if (!free_objects_.empty()) {
         index = free_objects_.back();
@@ -116,9 +120,6 @@ Object& Runtime::new_object(std::string_view name, Object* parent) {
         slot.object = std::make_unique<Object>();
     }
     Object& object = *slot.object;
-    // Into the room the name has: the reused object's own, almost always enough.
-    object.name_.clear();
-    object.name_.append(name);
     object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
     object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
     append(parent != nullptr ? parent->children_ : screen_roots_, object);
@@ -131,7 +132,6 @@ void Runtime::append(ObjectList& list, Object& object) noexcept {
     object.next_ = nullptr;
     (list.last_ != nullptr ? list.last_->next_ : list.first_) = &object;
     list.last_ = &object;
-    ++list.size_;
 }
 
 void Runtime::unlink(Object& object) noexcept {
@@ -139,7 +139,6 @@ void Runtime::unlink(Object& object) noexcept {
     ObjectList& list = parent != nullptr ? parent->children_ : object.kept_ ? kept_roots_ : screen_roots_;
     (object.previous_ != nullptr ? object.previous_->next_ : list.first_) = object.next_;
     (object.next_ != nullptr ? object.next_->previous_ : list.last_) = object.previous_;
-    --list.size_;
     object.previous_ = nullptr;
     object.next_ = nullptr;
     object.parent_ = ObjectId{};
@@ -217,8 +216,17 @@ void Runtime::keep_across_screens(ObjectId id) {
                    "keep_across_screens: only a top-level object can be kept; detach it first");
     unlink(*object);
     object->kept_ = true;
+    own_names(*object);
     append(kept_roots_, *object);
     steppers_dirty_ = true;
+}
+
+void Runtime::own_names(Object& object) {
+    if (object.name_.data() != object.own_name_.data()) {
+        object.own_name_.assign(object.name_);
+        object.name_ = object.own_name_;
+    }
+    for (Object* child = object.children_.first_; child != nullptr; child = child->next_) own_names(*child);
 }
 
 std::vector<ObjectId> Runtime::top_level_objects() const {
@@ -322,7 +330,8 @@ ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation c
         }
         plan_path_.push_back(static_cast<std::uint32_t>(i));
         detail::expect(row.components <= classes.size() - next, "create_objects: the plan names more components than classes");
-        Object& object = new_object(row.name, parent);
+        Object& object = new_object(parent);
+        object.name_ = row.name;
         objects[i] = object.id_;
         // Every component of a screen being built waits for its creation-time operation, and
         // the step list is made again after the build: no component is asked anything here.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <span>
 #include <string>
@@ -48,6 +49,8 @@ class Object;
 /// it at every opening.
 struct ObjectPlan {
     static constexpr std::uint32_t top_level = ~std::uint32_t{0};
+    /// Not copied: the object reads it where it is, so it must stay as it is while the object
+    /// lives, or until the object is kept across screens, which copies it.
     std::string_view name;
     /// An earlier object of the same plan, or top_level.
     std::uint32_t parent = top_level;
@@ -100,8 +103,10 @@ public:
 
     [[nodiscard]] iterator begin() const noexcept { return iterator{first_}; }
     [[nodiscard]] iterator end() const noexcept { return iterator{}; }
-    [[nodiscard]] std::size_t size() const noexcept { return size_; }
-    [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
+    /// Counted by walking the list: the objects keep no count, so that an object's links fit
+    /// in the cache line that destroying a screen reads.
+    [[nodiscard]] std::size_t size() const noexcept { return static_cast<std::size_t>(std::distance(begin(), end())); }
+    [[nodiscard]] bool empty() const noexcept { return first_ == nullptr; }
     /// The first and the last of the list; the list must not be empty.
     [[nodiscard]] ObjectId front() const noexcept;
     [[nodiscard]] ObjectId back() const noexcept;
@@ -110,7 +115,6 @@ private:
     friend class Runtime;
     Object* first_ = nullptr;
     Object* last_ = nullptr;
-    std::size_t size_ = 0;
 };
 
 /// The components of an object, owned, in the order of their adding. Nearly every object
@@ -118,33 +122,35 @@ private:
 /// apart for it, to be found and filled at every build.
 class ComponentList {
 public:
-    [[nodiscard]] std::size_t size() const noexcept { return first_ == nullptr ? 0 : 1 + rest_.size(); }
+    [[nodiscard]] std::size_t size() const noexcept { return first_ == nullptr ? 0 : 1 + (rest_ ? rest_->size() : 0); }
     [[nodiscard]] bool empty() const noexcept { return first_ == nullptr; }
-    [[nodiscard]] Component& operator[](std::size_t i) const noexcept { return i == 0 ? *first_ : *rest_[i - 1]; }
+    [[nodiscard]] Component& operator[](std::size_t i) const noexcept { return i == 0 ? *first_ : *(*rest_)[i - 1]; }
     /// Takes the component; it is freed when no room can be had for it.
     void push_back(std::unique_ptr<Component> component) {
         if (first_ == nullptr) {
             first_ = std::move(component);
         } else {
-            rest_.push_back(std::move(component));
+            if (!rest_) rest_ = std::make_unique<std::vector<std::unique_ptr<Component>>>();
+            rest_->push_back(std::move(component));
         }
     }
     /// Destroys the components in the order of their adding; the room stays for the next ones.
     void clear() noexcept {
         first_.reset();
-        for (std::unique_ptr<Component>& component : rest_) component.reset();
-        rest_.clear();
+        if (!rest_) return;
+        for (std::unique_ptr<Component>& component : *rest_) component.reset();
+        rest_->clear();
     }
 
 private:
     std::unique_ptr<Component> first_;
-    std::vector<std::unique_ptr<Component>> rest_;
+    std::unique_ptr<std::vector<std::unique_ptr<Component>>> rest_; // the second one on, rarely any
 };
 
 /// A node of the screen tree. The runtime owns it; read it through Runtime::object.
-class Object {
+class alignas(64) Object {
 public:
-    [[nodiscard]] const std::string& name() const noexcept { return name_; }
+    [[nodiscard]] std::string_view name() const noexcept { return name_; }
     [[nodiscard]] ObjectId id() const noexcept { return id_; }
     [[nodiscard]] ObjectId parent() const noexcept { return parent_; }
     /// The children in creation order.
@@ -159,15 +165,21 @@ public:
 private:
     friend class Runtime;
     friend class ObjectList;
-    std::string name_;
+    // In the order of use: the first cache line holds what destroying a screen reads (the links,
+    // the components, the handle), the second the parent, name and tap listeners, the third what
+    // is rarely read. A screen change of many controls is bound by the lines it touches.
     ObjectId id_{};
-    ObjectId parent_{};
-    ObjectList children_;
+    bool kept_ = false;
     Object* previous_ = nullptr; // siblings, in the list that holds this object
     Object* next_ = nullptr;
+    ObjectList children_;
     ComponentList components_;
+    ObjectId parent_{};
+    // The plan's name, which the plan keeps, or a copy of the name in own_name_: an object made
+    // from a plan copies nothing until it is kept beyond its screen, and so beyond its plan.
+    std::string_view name_;
     ListenerList on_activate_;
-    bool kept_ = false;
+    std::string own_name_;
 };
 
 inline ObjectId ObjectList::iterator::operator*() const noexcept { return at_->id_; }
@@ -236,7 +248,7 @@ public:
     /// For the screen source while it builds a screen: makes the objects of the plan in order,
     /// each with its components of `classes` and then its listeners of `listeners` in turn,
     /// exactly as create_object, add_component with Creation::WithScreen and ListenerList::add
-    /// would one at a time, and gives their handles in `objects` and the components in
+    /// would one at a time (but for the names, which are not copied: see ObjectPlan), and gives their handles in `objects` and the components in
     /// `components` (as long as `plan` and `classes`).
     void create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
                         std::span<const ListenerPlan> listeners, std::span<ObjectId> objects,
@@ -347,7 +359,9 @@ private:
     class HostCall;
 
     [[nodiscard]] Object* object_slot(ObjectId id) const noexcept;
-    Object& new_object(std::string_view name, Object* parent);
+    /// A new object under `parent` (top-level when nullptr), still without its name.
+    Object& new_object(Object* parent);
+    static void own_names(Object& object);
     Component& attach(Object& object, Component* component);
     void record(EventKind kind, std::string_view text, LogLevel level = LogLevel::Info,
                 double value = 0.0);

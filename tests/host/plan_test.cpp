@@ -180,6 +180,35 @@ TEST(ScreenPlan, MakesTheScreenThatTheCallsOneAtATimeMake) {
     }
 }
 
+// A planned object reads its name in the plan; one kept beyond its screen must not, since the
+// plan may be gone by then (a stage keeps the plans of its last screens only).
+TEST(ScreenPlan, AKeptObjectKeepsItsNamesWhenThePlanGoes) {
+    Journal journal;
+    journal_now = &journal;
+    {
+        std::string names = "keptchildgone";
+        const auto view = [&](std::size_t at, std::size_t size) { return std::string_view(names).substr(at, size); };
+        const Shape one{{ObjectPlan{view(0, 4), ObjectPlan::top_level, 1, 0}, ObjectPlan{view(4, 5), 0, 1, 0},
+                         ObjectPlan{view(9, 4), ObjectPlan::top_level, 1, 0}},
+                        {made(keeper), made(holder), made(holder)},
+                        {}};
+        FixtureScreens screens;
+        screens.add("one", [&](Runtime& rt) { build_from_plan(rt, one); });
+        screens.add("two", [](Runtime& /*rt*/) {});
+        Runtime runtime(&screens);
+        ASSERT_TRUE(runtime.start("one"));
+        runtime.request_screen("two");
+        runtime.run_frame(0.1F);
+        names.assign(names.size(), 'x');
+        names = std::string(64, 'y'); // and its room given back
+        std::vector<std::string> left;
+        runtime.for_each_object([&](const host::Object& object) { left.emplace_back(object.name()); });
+        EXPECT_EQ(left, (std::vector<std::string>{"kept", "child"}));
+        EXPECT_FALSE(find_object(runtime, "child").is_null());
+    }
+    journal_now = nullptr;
+}
+
 TEST(ScreenPlanDeathTest, APlanThatDoesNotAddUpIsRefused) {
     FixtureScreens screens;
     const Shape too_few{{ObjectPlan{"a", ObjectPlan::top_level, 2, 0}}, {made(holder)}, {}};

@@ -24,7 +24,7 @@ constexpr std::string_view kind_name(ActionKind kind) noexcept {
     return "?";
 }
 
-std::string describe(const host::Object& object) { return "'" + object.name() + "'"; }
+std::string describe(const host::Object& object) { return "'" + std::string(object.name()) + "'"; }
 
 // The shortest text that reads back as the same float: a timer of 1e-07 must not print as 0.
 std::string seconds(float value) {
