@@ -24,14 +24,7 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
     made_objects_.resize(plan.objects.size());
     made_components_.resize(plan.classes.size());
     host.create_objects(plan.objects, plan.classes, plan.listeners, made_objects_, made_components_);
-    for (std::size_t i = 0; i < made_objects_.size(); ++i) {
-        // By slot: an entry of an object that is gone is overwritten when its slot is reused,
-        // and until then its handle no longer matches, so nothing is erased and nothing allocated.
-        const host::ObjectId object = made_objects_[i];
-        const std::size_t slot = object.handle.index;
-        if (slot >= built_.size()) built_.resize(slot + 1);
-        built_[slot] = Built{object, plan.specs[i]};
-    }
+    host_ = &host;
     for (const Plan::Setting& setting : plan.dont_destroy) {
         *setting.setting(*made_components_[setting.component]) = setting.value;
     }
@@ -40,7 +33,6 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
 void Stage::Plan::clear() noexcept {
     screen = nullptr;
     objects.clear();
-    specs.clear();
     classes.clear();
     names.clear();
     listeners.clear();
@@ -84,8 +76,7 @@ void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent
     const std::string_view name = std::string_view(plan.names).substr(at);
     const auto object = static_cast<std::uint32_t>(plan.objects.size());
     const std::size_t listeners = plan.listeners.size();
-    plan.objects.push_back(host::ObjectPlan{name, parent, static_cast<std::uint32_t>(spec.components.size()), 0});
-    plan.specs.push_back(&spec);
+    plan.objects.push_back(host::ObjectPlan{name, parent, static_cast<std::uint32_t>(spec.components.size()), 0, &spec});
     for (const ComponentSpec& component : spec.components) {
         const host::ClassInfo* cls = component.resolved;
         host::detail::expect(cls != nullptr, "Stage: the content was not bound");
@@ -112,8 +103,9 @@ void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent
 }
 
 const ObjectSpec* Stage::spec_of(host::ObjectId object) const noexcept {
-    const std::size_t slot = object.handle.index;
-    return slot < built_.size() && built_[slot].object == object ? built_[slot].spec : nullptr;
+    // Only this stage makes objects from plans in its runtime, each from its spec.
+    const host::Object* made = host_ != nullptr ? host_->object(object) : nullptr;
+    return made != nullptr ? static_cast<const ObjectSpec*>(made->source()) : nullptr;
 }
 
 std::vector<Control> Stage::controls(const host::Runtime& host) const {

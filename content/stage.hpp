@@ -63,8 +63,7 @@ private:
         // Everything a build reads lies in these arrays, the class entries' functions included:
         // a build of many controls of as many classes walks them in order and touches neither
         // the content nor the registry.
-        std::vector<host::ObjectPlan> objects;       ///< depth first, in content order
-        std::vector<const ObjectSpec*> specs;        ///< beside objects
+        std::vector<host::ObjectPlan> objects;       ///< depth first, in content order; each one's source is its spec
         std::vector<host::ComponentPlan> classes;    ///< every object's components in turn
         std::string names;                           ///< what the objects' names view
         std::vector<host::ListenerPlan> listeners;   ///< each object's in turn
@@ -80,10 +79,6 @@ private:
     [[nodiscard]] const Plan& plan_of(const ScreenSpec& screen);
     static void add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent);
 
-    struct Built {
-        host::ObjectId object;
-        const ObjectSpec* spec = nullptr;
-    };
     struct TextHash {
         using is_transparent = void; // looked up by string_view, without a copy
         std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
@@ -98,7 +93,7 @@ private:
     explicit Stage(const Content* content) : content_(content) {}
 
     const Content* content_; ///< nullptr: the built-in content, a screen at a time
-    std::vector<Built> built_; ///< by the object's slot in the runtime
+    const host::Runtime* host_ = nullptr; ///< the runtime of the last build, whose objects spec_of knows
     std::array<Plan, kept_plans> plans_{};
     std::uint64_t builds_ = 0;
     // What the runtime made from a plan, kept for the room.

@@ -98,6 +98,7 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
     // Into the room the name has: the reused object's own, almost always enough.
     object.own_name_.assign(name);
     object.name_ = object.own_name_;
+    object.source_ = nullptr;
     return object.id_;
 }
 
@@ -166,19 +167,11 @@ void Runtime::destroy_tree(Object& object, bool bury) {
     ++slot.generation;
     free_objects_.push_back(object.id_.handle.index);
     --live_objects_;
-    if (bury) graveyard_.push_back(std::move(slot.object));
-}
-
-void Runtime::free_in_place(Object& object) noexcept {
-    // In the order in which the graveyard would free them: the object, then its children from
-    // the last, each before its own.
-    object.components_.clear();
-    for (Object* child = object.children_.last_; child != nullptr;) {
-        Object* previous = child->previous_;
-        free_in_place(*child);
-        child = previous;
+    if (bury) {
+        graveyard_.push_back(std::move(slot.object));
+    } else {
+        dying_.push_back(&object);
     }
-    forget_links(object);
 }
 
 void Runtime::forget_links(Object& object) noexcept {
@@ -332,6 +325,7 @@ ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation c
         detail::expect(row.components <= classes.size() - next, "create_objects: the plan names more components than classes");
         Object& object = new_object(parent);
         object.name_ = row.name;
+        object.source_ = row.source;
         objects[i] = object.id_;
         // Every component of a screen being built waits for its creation-time operation, and
         // the step list is made again after the build: no component is asked anything here.
@@ -403,14 +397,19 @@ void Runtime::change_screen(std::string_view name) {
     const HostCall call(*this);
     // The whole list goes, the last object first as when each was destroyed on its own; none
     // is taken out of it one at a time, since nothing of it is left.
+    dying_.clear();
+    dying_.reserve(live_objects_);
     for (Object* root = screen_roots_.last_; root != nullptr; root = root->previous_) destroy_tree(*root, false);
     // No code of the screen is running: its objects are freed now, in the order in which the
-    // graveyard would free them, and each stays in its slot for the next object made there.
-    for (Object* root = screen_roots_.first_; root != nullptr;) {
-        Object* const next = root->next_;
-        free_in_place(*root);
-        root = next;
+    // graveyard would free them (each before its children, these from the last), which is
+    // the reverse of the order of their destruction; each stays in its slot for the next
+    // object made there. From the list rather than by the links: a walk of the tree would
+    // wait on every object for the address of the next.
+    for (auto dead = dying_.rbegin(); dead != dying_.rend(); ++dead) {
+        (*dead)->components_.clear();
+        forget_links(**dead);
     }
+    dying_.clear();
     screen_roots_ = ObjectList{};
     if (steppers_dirty_ || stepping_) {
         steppers_dirty_ = true;

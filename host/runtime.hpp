@@ -58,6 +58,8 @@ struct ObjectPlan {
     std::uint32_t components = 0;
     /// How many of the plan's listeners, taken in turn, join lists of the object or its components.
     std::uint32_t listeners = 0;
+    /// What the screen source made the object from, for its own use: Object::source() gives it back.
+    const void* source = nullptr;
 };
 
 /// A listener that a planned object's list gets when the object is made: a list of one of the
@@ -158,6 +160,9 @@ public:
     [[nodiscard]] bool kept() const noexcept { return kept_; }
     [[nodiscard]] std::size_t component_count() const noexcept { return components_.size(); }
     [[nodiscard]] Component& component(std::size_t i) const noexcept { return components_[i]; }
+    /// What the screen source made the object from (ObjectPlan::source); nullptr for an object
+    /// made by create_object.
+    [[nodiscard]] const void* source() const noexcept { return source_; }
     /// What activating the control (a tap) calls.
     [[nodiscard]] ListenerList& on_activate() noexcept { return on_activate_; }
     [[nodiscard]] const ListenerList& on_activate() const noexcept { return on_activate_; }
@@ -179,6 +184,7 @@ private:
     // from a plan copies nothing until it is kept beyond its screen, and so beyond its plan.
     std::string_view name_;
     ListenerList on_activate_;
+    const void* source_ = nullptr;
     std::string own_name_;
 };
 
@@ -371,9 +377,9 @@ private:
     void destroy_screen_objects();
     void build(std::string_view name);
     /// Destroys the object and everything below it: handles go empty; with `bury`, the objects
-    /// go to the graveyard, else they stay in their slots, for free_in_place.
+    /// go to the graveyard, else they stay in their slots and are listed in dying_, to be freed
+    /// there by destroy_screen_objects.
     void destroy_tree(Object& object, bool bury);
-    void free_in_place(Object& object) noexcept;
     static void forget_links(Object& object) noexcept;
     static void append(ObjectList& list, Object& object) noexcept;
     void unlink(Object& object) noexcept;
@@ -453,6 +459,7 @@ private:
     int depth_ = 0; // nesting of host calls; deferred deletions run when it returns to 0
     int walking_ = 0;
     std::vector<std::unique_ptr<Object>> graveyard_;
+    std::vector<Object*> dying_; // destroy_screen_objects: the screen's objects in the order of their destruction
     // Freed objects, emptied, with the room of their lists: the next screen's objects reuse
     // them, so a screen change allocates little more than its components.
     std::vector<std::unique_ptr<Object>> spare_objects_;
