@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <new>
 
+#include "host/component_pool.hpp"
 #include "host/handle.hpp"
 
 namespace host {
@@ -40,8 +41,17 @@ public:
 
     /// Components come and go with every screen: their memory is kept, by size, for the
     /// next ones of this thread instead of going back to the general allocator each time.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* memory, std::size_t size) noexcept;
+    static void* operator new(std::size_t size) {
+        return detail::ComponentPool::pooled(size) ? detail::component_pool().take(size) : ::operator new(size);
+    }
+    static void operator delete(void* memory, std::size_t size) noexcept {
+        if (memory == nullptr) return;
+        if (detail::ComponentPool::pooled(size)) {
+            detail::component_pool().give(memory, size);
+        } else {
+            ::operator delete(memory);
+        }
+    }
     /// A component aligned beyond the pool's 16 bytes goes to the general allocator.
     static void* operator new(std::size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
     static void operator delete(void* memory, std::size_t /*size*/, std::align_val_t alignment) noexcept {

@@ -1,0 +1,87 @@
+// The memory of components: a pool per thread, by size, in slabs, that the next screen's
+// components reuse. Taking and giving back are inline: every component of a screen change
+// passes through them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+namespace host::detail {
+
+// The sanitizers' builds leave the pool out, so that a component used after its destruction
+// is still found there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool pool_components = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool pool_components = false;
+#else
+inline constexpr bool pool_components = true;
+#endif
+#else
+inline constexpr bool pool_components = true;
+#endif
+
+/// Free component memory by size class (16 bytes a class): a freed block holds the next one.
+class ComponentPool {
+public:
+    static constexpr std::size_t granule = 16;
+    static constexpr std::size_t largest = 512;
+
+    ComponentPool() = default;
+    ComponentPool(const ComponentPool&) = delete;
+    ComponentPool& operator=(const ComponentPool&) = delete;
+    ~ComponentPool();
+
+    [[nodiscard]] static bool pooled(std::size_t size) noexcept { return pool_components && size <= largest; }
+
+    void* take(std::size_t size) {
+        Block*& head = free_[class_of(size)];
+        if (head == nullptr) carve(class_of(size));
+        ++taken_;
+        return std::exchange(head, head->next);
+    }
+
+    void give(void* memory, std::size_t size) noexcept {
+        Block*& head = free_[class_of(size)];
+        head = ::new (memory) Block{head};
+        --taken_;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    // Components of one size are made from slabs, one after the other, so that a screen's
+    // components lie side by side in memory, in the order they were made.
+    // A slab starts on a cache line, so that a component of 64 bytes or a multiple of them
+    // starts a line of its own. (A hold loader's flag and timer are not here but in its
+    // thread's table of hold timers, side by side with the other loaders'.)
+    static constexpr std::align_val_t slab_alignment{64};
+    struct alignas(64) Slab {
+        Slab* next;
+    };
+    static constexpr std::size_t first_slab = 16;  // blocks
+    static constexpr std::size_t widest_slab = 1024;
+
+    static std::size_t class_of(std::size_t size) noexcept { return (size + granule - 1) / granule; }
+
+    // A new slab for that size class, its blocks on the free list in address order. Each slab
+    // is twice the last of its class, up to widest_slab blocks.
+    void carve(std::size_t kind);
+
+    std::array<Block*, largest / granule + 1> free_{};
+    std::array<std::size_t, largest / granule + 1> slab_blocks_{};
+    Slab* slabs_ = nullptr;
+    std::size_t taken_ = 0;
+};
+
+/// This thread's pool.
+[[nodiscard]] inline ComponentPool& component_pool() {
+    thread_local ComponentPool pool;
+    return pool;
+}
+
+} // namespace host::detail
