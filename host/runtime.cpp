@@ -145,13 +145,17 @@ void Runtime::unlink(Object& object) noexcept {
     object.parent_ = ObjectId{};
 }
 
-void Runtime::destroy_tree(Object& object, bool bury) {
+void Runtime::bury_tree(Object& object) {
     // The children keep their links until they are freed: read the next one first all the same.
     for (Object* child = object.children_.first_; child != nullptr;) {
         Object* next = child->next_;
-        destroy_tree(*child, bury);
+        bury_tree(*child);
         child = next;
     }
+    graveyard_.push_back(std::move(forget(object).object));
+}
+
+Runtime::ObjectSlot& Runtime::forget(Object& object) {
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& component = object.components_[i];
         ComponentSlot& slot = components_[component.id_.handle.index];
@@ -167,11 +171,18 @@ void Runtime::destroy_tree(Object& object, bool bury) {
     ++slot.generation;
     free_objects_.push_back(object.id_.handle.index);
     --live_objects_;
-    if (bury) {
-        graveyard_.push_back(std::move(slot.object));
-    } else {
-        dying_.push_back(&object);
+    return slot;
+}
+
+void Runtime::free_screen_tree(Object& object) {
+    forget(object);
+    object.components_.clear();
+    for (Object* child = object.children_.last_; child != nullptr;) {
+        Object* previous = child->previous_;
+        free_screen_tree(*child);
+        child = previous;
     }
+    forget_links(object);
 }
 
 void Runtime::forget_links(Object& object) noexcept {
@@ -190,7 +201,7 @@ void Runtime::destroy_object(ObjectId id) {
     if (object == nullptr) return;
     const HostCall call(*this);
     unlink(*object);
-    destroy_tree(*object, true);
+    bury_tree(*object);
     steppers_dirty_ = true;
 }
 
@@ -395,21 +406,16 @@ void Runtime::change_screen(std::string_view name) {
 [[gnu::flatten]] void Runtime::destroy_screen_objects() {
     detail::expect(walking_ == 0, "a screen was replaced while the object tree was being walked");
     const HostCall call(*this);
-    // The whole list goes, the last object first as when each was destroyed on its own; none
-    // is taken out of it one at a time, since nothing of it is left.
-    dying_.clear();
-    dying_.reserve(live_objects_);
-    for (Object* root = screen_roots_.last_; root != nullptr; root = root->previous_) destroy_tree(*root, false);
-    // No code of the screen is running: its objects are freed now, in the order in which the
-    // graveyard would free them (each before its children, these from the last), which is
-    // the reverse of the order of their destruction; each stays in its slot for the next
-    // object made there. From the list rather than by the links: a walk of the tree would
-    // wait on every object for the address of the next.
-    for (auto dead = dying_.rbegin(); dead != dying_.rend(); ++dead) {
-        (*dead)->components_.clear();
-        forget_links(**dead);
+    // The whole list goes at once: none is taken out of it, since nothing of it is left, and no
+    // code of the screen runs while it goes (destructors may not reach back into the runtime),
+    // so each object is freed as soon as its handles are empty, in the order in which the
+    // graveyard would free them (each before its children, these from the last). Each stays
+    // in its slot for the next object made there.
+    for (Object* root = screen_roots_.first_; root != nullptr;) {
+        Object* const next = root->next_;
+        free_screen_tree(*root);
+        root = next;
     }
-    dying_.clear();
     screen_roots_ = ObjectList{};
     if (steppers_dirty_ || stepping_) {
         steppers_dirty_ = true;

@@ -376,10 +376,15 @@ private:
     void change_screen(std::string_view name);
     void destroy_screen_objects();
     void build(std::string_view name);
-    /// Destroys the object and everything below it: handles go empty; with `bury`, the objects
-    /// go to the graveyard, else they stay in their slots and are listed in dying_, to be freed
-    /// there by destroy_screen_objects.
-    void destroy_tree(Object& object, bool bury);
+    /// Destroys the object and everything below it: handles go empty, the objects go to the
+    /// graveyard, to be freed when the host call ends.
+    void bury_tree(Object& object);
+    /// Empties the handles of the object and its components (not of its children), for the
+    /// next ones made in their slots.
+    ObjectSlot& forget(Object& object);
+    /// The objects of a screen that goes: their handles emptied, their components destroyed,
+    /// each object before its children, these from the last; each object stays in its slot.
+    void free_screen_tree(Object& object);
     static void forget_links(Object& object) noexcept;
     static void append(ObjectList& list, Object& object) noexcept;
     void unlink(Object& object) noexcept;
@@ -459,7 +464,6 @@ private:
     int depth_ = 0; // nesting of host calls; deferred deletions run when it returns to 0
     int walking_ = 0;
     std::vector<std::unique_ptr<Object>> graveyard_;
-    std::vector<Object*> dying_; // destroy_screen_objects: the screen's objects in the order of their destruction
     // Freed objects, emptied, with the room of their lists: the next screen's objects reuse
     // them, so a screen change allocates little more than its components.
     std::vector<std::unique_ptr<Object>> spare_objects_;
