@@ -102,6 +102,10 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
     return object.id_;
 }
 
+void Runtime::room_to_free(std::vector<std::uint32_t>& free, std::size_t slots) {
+    if (free.capacity() < slots) free.reserve(std::max<std::size_t>(slots, 2 * free.capacity()));
+}
+
 Object& Runtime::new_object(Object* parent) {
     std::uint32_t index = 0;
     if (!free_objects_.empty()) {
@@ -109,6 +113,7 @@ Object& Runtime::new_object(Object* parent) {
         free_objects_.pop_back();
     } else {
         index = static_cast<std::uint32_t>(objects_.size());
+        room_to_free(free_objects_, objects_.size() + 1);
         objects_.emplace_back();
     }
     ObjectSlot& slot = objects_[index];
@@ -155,7 +160,7 @@ void Runtime::bury_tree(Object& object) {
     graveyard_.push_back(std::move(forget(object).object));
 }
 
-Runtime::ObjectSlot& Runtime::forget(Object& object) {
+Runtime::ObjectSlot& Runtime::forget(Object& object) noexcept {
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& component = object.components_[i];
         ComponentSlot& slot = components_[component.id_.handle.index];
@@ -174,7 +179,7 @@ Runtime::ObjectSlot& Runtime::forget(Object& object) {
     return slot;
 }
 
-void Runtime::free_screen_tree(Object& object) {
+void Runtime::free_screen_tree(Object& object) noexcept {
     forget(object);
     object.components_.clear();
     for (Object* child = object.children_.last_; child != nullptr;) {
@@ -284,6 +289,7 @@ Component& Runtime::attach(Object& object, Component* owned) {
         free_components_.pop_back();
     } else {
         index = static_cast<std::uint32_t>(components_.size());
+        room_to_free(free_components_, components_.size() + 1);
         components_.emplace_back();
     }
     ComponentSlot& slot = components_[index];

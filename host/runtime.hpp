@@ -367,6 +367,9 @@ private:
     [[nodiscard]] Object* object_slot(ObjectId id) const noexcept;
     /// A new object under `parent` (top-level when nullptr), still without its name.
     Object& new_object(Object* parent);
+    /// Room in a free list for as many slots as there will be, taken before a slot is added,
+    /// so that freeing never needs memory.
+    static void room_to_free(std::vector<std::uint32_t>& free, std::size_t slots);
     static void own_names(Object& object);
     Component& attach(Object& object, Component* component);
     void record(EventKind kind, std::string_view text, LogLevel level = LogLevel::Info,
@@ -380,11 +383,11 @@ private:
     /// graveyard, to be freed when the host call ends.
     void bury_tree(Object& object);
     /// Empties the handles of the object and its components (not of its children), for the
-    /// next ones made in their slots.
-    ObjectSlot& forget(Object& object);
+    /// next ones made in their slots. The free lists have room for every slot (room_to_free).
+    ObjectSlot& forget(Object& object) noexcept;
     /// The objects of a screen that goes: their handles emptied, their components destroyed,
     /// each object before its children, these from the last; each object stays in its slot.
-    void free_screen_tree(Object& object);
+    void free_screen_tree(Object& object) noexcept;
     static void forget_links(Object& object) noexcept;
     static void append(ObjectList& list, Object& object) noexcept;
     void unlink(Object& object) noexcept;
