@@ -48,8 +48,9 @@ export function holdAndTapContent() {
 }
 
 /// A screen whose paragraphs fill several phone screens, with the example's pictures at the
-/// top and far below it; the pictures are named from the content's folder (the site's root).
-export function longScreenContent() {
+/// top and far below it; the pictures are named from the content's folder (the site's root),
+/// in `pictures` below it.
+export function longScreenContent(pictures = 'examples/welcome/pictures') {
   const paragraphs = Array.from({ length: 30 }, (_, i) => ({ name: `p${i}`, text: `Paragraph ${i + 1} of a long screen.` }));
   return `${JSON.stringify({
     start: 'main_menu',
@@ -58,9 +59,9 @@ export function longScreenContent() {
         title: 'A long screen',
         objects: [
           { name: 'exit', components: [{ class: 'Exit' }] },
-          { name: 'top', picture: 'examples/welcome/pictures/welcome.png', alt: 'At the top' },
+          { name: 'top', picture: `${pictures}/welcome.png`, alt: 'At the top' },
           ...paragraphs,
-          { name: 'bottom', picture: 'examples/welcome/pictures/lessons.jpg', alt: 'Far below' },
+          { name: 'bottom', picture: `${pictures}/lessons.jpg`, alt: 'Far below' },
         ],
       },
     },

@@ -16,6 +16,7 @@ export const settings = {
   server: path.resolve(here, '../../app/web/serve.py'),
   screenshots: process.env.SCREENS_WEB_SCREENSHOTS ?? path.resolve(here, '../../build/tests/web/screenshots'),
   badContent: path.resolve(here, '../reliability/bad_content'),
+  examples: path.resolve(here, '../../examples'),
 };
 
 function onPath(name) {
@@ -58,7 +59,8 @@ export class Site {
   }
 
   async stop() {
-    if (!this.process || this.process.exitCode !== null) return;
+    // A server ended by a signal has no exit code, only the signal's name.
+    if (!this.process || this.process.exitCode !== null || this.process.signalCode !== null) return;
     this.process.kill();
     await once(this.process, 'exit');
   }
@@ -125,6 +127,20 @@ export async function waitForScreen(page, name, { look = true } = {}) {
   await page.waitForFunction((n) => document.querySelector('#title').textContent === n &&
     performance.getEntriesByName('screens:drawn').length > 0, name, { timeout: 5000 });
   if (look) await sleep(guardMs + 50);
+}
+
+/// Reads `read(arg)` in the page (it may be async: the caches, the worker) until `until` holds
+/// for what it gives, and returns that; throws with the last reading after `timeout` ms.
+/// page.waitForFunction cannot do this: it takes an async function's promise for a true answer
+/// and returns after its first call, whatever the promise then gives.
+export async function pollPage(page, read, until, { arg, what = 'the page', timeout = 5000, polling = 100 } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await page.evaluate(read, arg);
+    if (until(value)) return value;
+    if (Date.now() >= end) throw new Error(`${what} is still ${JSON.stringify(value)} after ${timeout} ms`);
+    await sleep(polling);
+  }
 }
 
 /// The centre of a control's button, by its label.

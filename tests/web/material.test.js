@@ -3,10 +3,12 @@
 // heading, a picture that opens a screen on hold, and the content kept for an offline start.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Finger, Site, heading, launch, openApp, phone, screenshotPath, sleep, waitForScreen } from './harness.js';
+import path from 'node:path';
+import { Finger, Site, heading, launch, openApp, phone, pollPage, screenshotPath, settings, sleep, waitForScreen } from './harness.js';
 import { longScreenContent } from './fixtures.js';
 
 const example = '?content=examples/welcome/content.json';
+const examplePictures = path.join(settings.examples, 'welcome/pictures');
 
 describe('the example content on a phone', () => {
   let site;
@@ -173,7 +175,9 @@ describe('the example content on a phone', () => {
   });
 
   test('after one visit the content and its pictures start with no network', async () => {
-    const offline = await new Site({ 'mine.json': longScreenContent() }).start();
+    // Pictures of the content's own, beside it: the example's are files of the build, which the
+    // worker keeps with the app whether the content's files are kept or not.
+    const offline = await new Site({ 'mine.json': longScreenContent('mine') }, { mine: examplePictures }).start();
     context = await browser.newContext(phone);
     const page = await openApp(context, `${offline.url}?content=mine.json`);
     assert.equal(await heading(page), 'A long screen');
@@ -184,10 +188,10 @@ describe('the example content on a phone', () => {
         await new Promise((resolve) => navigator.serviceWorker.addEventListener('controllerchange', resolve, { once: true }));
       }
     });
-    await page.waitForFunction(async () => {
-      const kept = await (await caches.open('screens-content')).keys();
-      return kept.length === 3;
-    }, null, { timeout: 10000, polling: 100 });
+    const files = ['/mine.json', '/mine/lessons.jpg', '/mine/welcome.png'];
+    await pollPage(page, async () => (await (await caches.open('screens-content')).keys())
+      .map((request) => new URL(request.url).pathname).sort(), (kept) => kept.join() === files.join(),
+    { what: 'the content cache', timeout: 10000 });
     await offline.close();
     await page.reload();
     await waitForScreen(page, 'A long screen', { look: false });

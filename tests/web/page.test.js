@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import {
-  Finger, Site, centreOf, countFramesAndTimers, heading, launch, openApp, phone, screens, screenshotPath, settings, sleep, waitForScreen,
+  Finger, Site, centreOf, countFramesAndTimers, heading, launch, openApp, phone, pollPage, screens, screenshotPath, settings, sleep,
+  waitForScreen,
 } from './harness.js';
 import { errorsContent, holdAndTapContent, keptContent, repeatedLinkContent } from './fixtures.js';
 
@@ -438,8 +439,8 @@ describe('the web app on a phone', () => {
     writeFileSync(worker, readFileSync(worker, 'utf8').replace(first, 'screens-0123456789abcdef'));
     writeFileSync(path.join(updated.dir, 'style.css'), `${readFileSync(path.join(updated.dir, 'style.css'), 'utf8')}\n`);
     await page.evaluate(async () => (await navigator.serviceWorker.ready).update());
-    await page.waitForFunction(async () => (await caches.keys()).join() === 'screens-0123456789abcdef', null,
-      { timeout: 10000, polling: 100 });
+    await pollPage(page, () => caches.keys(), (names) => names.join() === 'screens-0123456789abcdef',
+      { what: 'the caches', timeout: 10000 });
     await done(page);
     await updated.close();
   });
