@@ -540,8 +540,10 @@ void Runtime::change_screen(std::string_view name) {
         Component* component = get(pending_creates_[i]);
         if (component == nullptr) continue;
         component->on_create();
-        if (steppers_dirty_ || !component->alive_ || component->stepping() != Stepping::EveryFrame) continue;
-        list_stepper(*component);
+        if (steppers_dirty_ || !component->alive_) continue;
+        const StepInfo steps = component->step_info();
+        if (steps.stepping != Stepping::EveryFrame) continue;
+        list_stepper(*component, steps);
         listed = true;
     }
     if (listed) runs_dirty_ = true;
@@ -620,20 +622,19 @@ void Runtime::drop_screen_steppers() {
 void Runtime::collect_steppers(const Object& object) {
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& component = object.components_[i];
-        if (component.stepping() == Stepping::EveryFrame) list_stepper(component);
+        if (const StepInfo steps = component.step_info(); steps.stepping == Stepping::EveryFrame) list_stepper(component, steps);
     }
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
 }
 
-void Runtime::list_stepper(Component& component) {
+void Runtime::list_stepper(Component& component, const StepInfo& steps) {
     // An ungated component is gated by a flag that is always up: one test for all.
     static constexpr bool always = true;
-    const bool* gate = component.step_gate();
-    if (gate == nullptr) gate = &always;
+    const bool* gate = steps.gate != nullptr ? steps.gate : &always;
     const auto place = static_cast<std::uint32_t>(steppers_.size());
     const bool on_key = gate == &key_was_released_;
     const bool active = !on_key && *gate;
-    steppers_.push_back({&component, gate, component.batch_step(), on_key, active});
+    steppers_.push_back({&component, gate, steps.batch, on_key, active});
     components_[component.id_.handle.index].step = place;
     if (on_key) {
         on_key_.push_back(place);

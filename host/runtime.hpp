@@ -403,7 +403,7 @@ private:
     void unlink(Object& object) noexcept;
     void rebuild_step_list();
     void collect_steppers(const Object& object);
-    void list_stepper(Component& component);
+    void list_stepper(Component& component, const StepInfo& steps);
     void drop_screen_steppers();
     void step_components();
     void step_active();
