@@ -57,7 +57,10 @@ public:
         Block*& head = free_[class_of(size)];
         if (head == nullptr) carve(class_of(size));
         ++taken_;
-        return std::exchange(head, head->next);
+        Block* const taken = std::exchange(head, head->next);
+        // The next one of this size is taken soon after, in a screen change with the others.
+        __builtin_prefetch(head, 1);
+        return taken;
     }
 
     void give(void* memory, std::size_t size) noexcept {

@@ -420,6 +420,14 @@ Object& Runtime::object_for(ObjectSlot& slot) {
 
         const std::uint32_t index = *--made.free_object;
         ObjectSlot& slot = object_slots[index];
+        // The next object's first two lines, which it writes: they were last touched by the
+        // screen that went, and are by now out of the nearest cache.
+        if (i + 1 < plan.size()) {
+            if (const Object* const coming = object_slots[made.free_object[-1]].object.get(); coming != nullptr) {
+                __builtin_prefetch(coming, 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(coming) + 64, 1);
+            }
+        }
         // The emptied object of a screen that was replaced, almost always.
         Object& object = slot.object != nullptr ? *slot.object : object_for(slot);
         object.id_ = ObjectId{Handle{epoch, index, slot.generation}};
@@ -509,6 +517,12 @@ void Runtime::change_screen(std::string_view name) {
     // in its slot for the next object made there.
     for (Object* root = screen_roots_.first_; root != nullptr;) {
         Object* const next = root->next_;
+        // What the walk reads next, last touched when the screen was built: the freeing of a
+        // control waits on its object, then its component, then the component's slot.
+        if (next != nullptr) {
+            if (!next->components_.empty()) __builtin_prefetch(&next->components_[0], 1);
+            __builtin_prefetch(next->next_, 1);
+        }
         free_screen_tree(*root);
         root = next;
     }
