@@ -5,13 +5,16 @@
 
 namespace host::detail {
 
-ComponentPool::~ComponentPool() {
-    // A component that outlives the thread's pool (one of a static runtime) keeps its slab.
+void ComponentPool::release() noexcept {
+    // A component that outlives the thread (one of a static runtime) keeps its slab.
     if (taken_ != 0) return;
     while (slabs_ != nullptr) ::operator delete(std::exchange(slabs_, slabs_->next), slab_alignment);
+    free_ = {};
+    slab_blocks_ = {};
 }
 
 void ComponentPool::carve(std::size_t kind) {
+    [[maybe_unused]] thread_local const ReleaseAtThreadExit<ComponentPool, component_pool> at_exit;
     const std::size_t block = kind * granule;
     std::size_t& blocks = slab_blocks_[kind];
     blocks = blocks == 0 ? first_slab : std::min(blocks * 2, widest_slab);

@@ -30,6 +30,13 @@ class Component;
 /// number stepped, which is `count` unless the step of the one after them would call out.
 using BatchStep = std::size_t (*)(Component* const* components, std::size_t count) noexcept;
 
+/// How the frame loop steps a component (see Component::step_info).
+struct StepInfo {
+    Stepping stepping = Stepping::None;
+    const bool* gate = nullptr;
+    BatchStep batch = nullptr;
+};
+
 /// The plain component base. The host owns every component; a component reaches its
 /// host, and the object that carries it, through this base only.
 class Component {
@@ -87,6 +94,10 @@ public:
     /// returning how many it stepped; the host then calls that one's step() itself and goes
     /// on. nullptr (the default): one step() a component. Asked when the step list is made.
     [[nodiscard]] virtual BatchStep batch_step() const noexcept { return nullptr; }
+    /// What the host asks when it lists the component for the frame steps: stepping(), and
+    /// when that says EveryFrame, step_gate() and batch_step(). A class whose answers are its
+    /// own to the end gives them here in one call (every component of a screen is asked).
+    [[nodiscard]] virtual StepInfo step_info() const noexcept;
 
     /// The runtime that owns this component.
     [[nodiscard]] Runtime& host() const noexcept { return *host_; }
@@ -115,5 +126,10 @@ private:
     ComponentId id_{};
     bool alive_ = false;
 };
+
+inline StepInfo Component::step_info() const noexcept {
+    if (stepping() != Stepping::EveryFrame) return {};
+    return StepInfo{Stepping::EveryFrame, step_gate(), batch_step()};
+}
 
 } // namespace host

@@ -24,16 +24,32 @@ inline constexpr bool pool_components = true;
 inline constexpr bool pool_components = true;
 #endif
 
+/// Made as a thread-local where a thread's table first takes memory, it releases the table
+/// when the thread ends: the table itself stays trivially destructible, so that reaching it
+/// tests no guard.
+template <class Table, Table& (*reach)() noexcept>
+class ReleaseAtThreadExit {
+public:
+    ReleaseAtThreadExit() = default;
+    ReleaseAtThreadExit(const ReleaseAtThreadExit&) = delete;
+    ReleaseAtThreadExit& operator=(const ReleaseAtThreadExit&) = delete;
+    ~ReleaseAtThreadExit() { reach().release(); }
+};
+
 /// Free component memory by size class (16 bytes a class): a freed block holds the next one.
 class ComponentPool {
 public:
     static constexpr std::size_t granule = 16;
     static constexpr std::size_t largest = 512;
 
-    ComponentPool() = default;
+    constexpr ComponentPool() = default;
     ComponentPool(const ComponentPool&) = delete;
     ComponentPool& operator=(const ComponentPool&) = delete;
-    ~ComponentPool();
+    // Trivially destructible, so that reaching this thread's pool tests no guard: the slabs
+    // are freed by release() when the thread ends, which carve arranges at the first slab.
+    ~ComponentPool() = default;
+    /// Frees the slabs, unless a component is still taken.
+    void release() noexcept;
 
     [[nodiscard]] static bool pooled(std::size_t size) noexcept { return pool_components && size <= largest; }
 
@@ -41,7 +57,10 @@ public:
         Block*& head = free_[class_of(size)];
         if (head == nullptr) carve(class_of(size));
         ++taken_;
-        return std::exchange(head, head->next);
+        Block* const taken = std::exchange(head, head->next);
+        // The next one of this size is taken soon after, in a screen change with the others.
+        __builtin_prefetch(head, 1);
+        return taken;
     }
 
     void give(void* memory, std::size_t size) noexcept {
@@ -79,8 +98,8 @@ private:
 };
 
 /// This thread's pool.
-[[nodiscard]] inline ComponentPool& component_pool() {
-    thread_local ComponentPool pool;
+[[nodiscard]] inline ComponentPool& component_pool() noexcept {
+    constinit thread_local ComponentPool pool;
     return pool;
 }
 

@@ -86,7 +86,13 @@ Object* Runtime::object_slot(ObjectId id) const noexcept {
     return slot.generation == h.generation ? slot.object.get() : nullptr;
 }
 
+void Runtime::refuse_while_making() const noexcept {
+    detail::expect(!making_, "the runtime was reached while it made the objects of a screen (by a component's "
+                             "constructor or a list accessor); do that in on_create instead");
+}
+
 ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
+    refuse_while_making();
     detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
                                   "collect what to create and create it after the walk");
     Object* parent_object = nullptr;
@@ -200,6 +206,7 @@ void Runtime::forget_links(Object& object) noexcept {
 }
 
 void Runtime::destroy_object(ObjectId id) {
+    refuse_while_making();
     detail::expect(walking_ == 0, "an object was destroyed while the object tree was being walked; "
                                   "collect what to destroy and destroy it after the walk");
     Object* object = object_slot(id);
@@ -211,6 +218,7 @@ void Runtime::destroy_object(ObjectId id) {
 }
 
 void Runtime::detach_from_parent(ObjectId id) {
+    refuse_while_making();
     Object* object = object_slot(id);
     if (object == nullptr || object->parent_.is_null()) return;
     unlink(*object);
@@ -219,6 +227,7 @@ void Runtime::detach_from_parent(ObjectId id) {
 }
 
 void Runtime::keep_across_screens(ObjectId id) {
+    refuse_while_making();
     Object* object = object_slot(id);
     if (object == nullptr || object->kept_) return;
     detail::expect(object->parent_.is_null(),
@@ -266,6 +275,7 @@ void Runtime::for_each_component(const std::function<void(Component&)>& visit) c
 // [SECTION] Components
 
 ComponentId Runtime::add_component(ObjectId id, std::unique_ptr<Component> owned, Creation creation) {
+    refuse_while_making();
     detail::expect(owned != nullptr, "add_component: no component given");
     Object* object = object_slot(id);
     detail::expect(object != nullptr, "add_component: the object is not live");
@@ -292,22 +302,48 @@ Component& Runtime::attach(Object& object, Component* owned) {
         room_to_free(free_components_, components_.size() + 1);
         components_.emplace_back();
     }
-    ComponentSlot& slot = components_[index];
     Component& component = *owned;
+    settle(component, object, components_[index], index);
+    ++live_components_;
+    return component;
+}
+
+void Runtime::settle(Component& component, const Object& object, ComponentSlot& slot, std::uint32_t index) noexcept {
     slot.component = &component;
     slot.step = no_step;
     component.host_ = this;
     component.object_ = object.id_;
     component.id_ = ComponentId{Handle{epoch_, index, slot.generation}};
     component.alive_ = true;
-    ++live_components_;
-    return component;
 }
 
 ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation creation) {
     std::unique_ptr<Component> component = cls.create(cls);
     component->class_ = &cls;
     return add_component(id, std::move(component), creation);
+}
+
+template <class Slot>
+void Runtime::free_slots_for(std::vector<Slot>& slots, std::vector<std::uint32_t>& free, std::size_t wanted) {
+    if (free.size() >= wanted) return;
+    const std::size_t added = wanted - free.size();
+    const std::size_t first = slots.size();
+    room_to_free(free, first + added);
+    slots.resize(first + added);
+    // Below the free ones, the highest first: the slots are taken as they would be one at a
+    // time, the free ones first and then the new ones in ascending order. The room is there.
+    free.insert(free.begin(), added, 0);
+    for (std::size_t i = 0; i < added; ++i) free[i] = static_cast<std::uint32_t>(first + added - 1 - i);
+}
+
+Object& Runtime::object_for(ObjectSlot& slot) {
+    if (!spare_objects_.empty()) {
+        slot.object = std::move(spare_objects_.back());
+        spare_objects_.pop_back();
+    } else {
+        slot.object = std::make_unique<Object>();
+    }
+    return *slot.object;
 }
 
 // One loop for a whole screen: the making of objects and components is inlined into it.
@@ -320,11 +356,52 @@ ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation c
     detail::expect(objects.size() == plan.size() && components.size() == classes.size(),
                    "create_objects: give as many handles as objects and as many components as classes");
     const HostCall call(*this);
-    pending_creates_.reserve(pending_creates_.size() + classes.size());
+    // Every slot the screen takes is on a free list before the loop, and every handle it
+    // adds to pending_creates_ has its place: the loop grows nothing of the runtime's.
+    free_slots_for(objects_, free_objects_, plan.size());
+    free_slots_for(components_, free_components_, classes.size());
+    const std::size_t pending_before = pending_creates_.size();
+    pending_creates_.resize(pending_before + classes.size());
+    if (plan_path_.size() < plan.size()) plan_path_.resize(plan.size());
+
+    // What the loop changes of the runtime is kept in locals and written back when it ends, by
+    // an exception too: the factories and list accessors that it calls through pointers could,
+    // for all the compiler knows, change any member, which would have it load and store every
+    // member again around each call. None of them reaches the runtime (making_ refuses it).
+    struct Made {
+        Runtime& host;
+        std::uint32_t* free_object;
+        std::uint32_t* free_component;
+        ComponentId* pending;
+        ObjectList roots;
+        std::size_t objects = 0;
+        std::size_t components = 0;
+        bool out_of_order = false;
+        ~Made() {
+            host.free_objects_.resize(static_cast<std::size_t>(free_object - host.free_objects_.data()));
+            host.free_components_.resize(static_cast<std::size_t>(free_component - host.free_components_.data()));
+            host.pending_creates_.resize(static_cast<std::size_t>(pending - host.pending_creates_.data()));
+            host.screen_roots_ = roots;
+            host.live_objects_ += objects;
+            host.live_components_ += components;
+            host.steppers_dirty_ = host.steppers_dirty_ || out_of_order;
+            host.making_ = false;
+        }
+    } made{*this,
+           free_objects_.data() + free_objects_.size(),
+           free_components_.data() + free_components_.size(),
+           pending_creates_.data() + pending_before,
+           screen_roots_};
+    making_ = true;
+    ObjectSlot* const object_slots = objects_.data();
+    ComponentSlot* const component_slots = components_.data();
+    std::uint32_t* const path = plan_path_.data();
+    const std::uint32_t epoch = epoch_;
     // The build lists the new components in the step list in the order of their making, which
     // is the order of the walk when each object comes right after its parent's earlier
     // descendants, as in the walk itself; a plan in another order has the list made again.
-    plan_path_.clear();
+    // `path` holds the plan's objects from a root to the last one made.
+    std::size_t depth = 0;
     std::size_t next = 0;
     std::size_t next_listener = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -332,25 +409,46 @@ ComponentId Runtime::add_component(ObjectId id, const ClassInfo& cls, Creation c
         Object* parent = nullptr;
         if (row.parent != ObjectPlan::top_level) {
             detail::expect(row.parent < i, "create_objects: a parent comes before its children in the plan");
-            parent = objects_[objects[row.parent].handle.index].object.get();
-            while (!plan_path_.empty() && plan_path_.back() != row.parent) plan_path_.pop_back();
-            if (plan_path_.empty()) steppers_dirty_ = true;
+            parent = object_slots[objects[row.parent].handle.index].object.get();
+            while (depth != 0 && path[depth - 1] != row.parent) --depth;
+            if (depth == 0) made.out_of_order = true;
         } else {
-            plan_path_.clear();
+            depth = 0;
         }
-        plan_path_.push_back(static_cast<std::uint32_t>(i));
+        path[depth++] = static_cast<std::uint32_t>(i);
         detail::expect(row.components <= classes.size() - next, "create_objects: the plan names more components than classes");
-        Object& object = new_object(parent);
+
+        const std::uint32_t index = *--made.free_object;
+        ObjectSlot& slot = object_slots[index];
+        // The next object's first two lines, which it writes: they were last touched by the
+        // screen that went, and are by now out of the nearest cache.
+        if (i + 1 < plan.size()) {
+            if (const Object* const coming = object_slots[made.free_object[-1]].object.get(); coming != nullptr) {
+                __builtin_prefetch(coming, 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(coming) + 64, 1);
+            }
+        }
+        // The emptied object of a screen that was replaced, almost always.
+        Object& object = slot.object != nullptr ? *slot.object : object_for(slot);
+        object.id_ = ObjectId{Handle{epoch, index, slot.generation}};
+        object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
+        append(parent != nullptr ? parent->children_ : made.roots, object);
+        ++made.objects;
         object.name_ = row.name;
         object.source_ = row.source;
         objects[i] = object.id_;
         // Every component of a screen being built waits for its creation-time operation, and
         // the step list is made again after the build: no component is asked anything here.
         for (const std::size_t end = next + row.components; next < end; ++next) {
-            const ComponentPlan& made = classes[next];
-            Component& component = attach(object, made.create(*made.cls).release());
-            component.class_ = made.cls;
-            pending_creates_.push_back(component.id_);
+            const ComponentPlan& planned = classes[next];
+            Component* const owned = planned.create(*planned.cls).release();
+            object.components_.push_back(std::unique_ptr<Component>(owned));
+            const std::uint32_t at = *--made.free_component;
+            Component& component = *owned;
+            settle(component, object, component_slots[at], at);
+            component.class_ = planned.cls;
+            ++made.components;
+            *made.pending++ = component.id_;
             components[next] = &component;
         }
         // While the object's components are at hand.
@@ -419,6 +517,12 @@ void Runtime::change_screen(std::string_view name) {
     // in its slot for the next object made there.
     for (Object* root = screen_roots_.first_; root != nullptr;) {
         Object* const next = root->next_;
+        // What the walk reads next, last touched when the screen was built: the freeing of a
+        // control waits on its object, then its component, then the component's slot.
+        if (next != nullptr) {
+            if (!next->components_.empty()) __builtin_prefetch(&next->components_[0], 1);
+            __builtin_prefetch(next->next_, 1);
+        }
         free_screen_tree(*root);
         root = next;
     }
@@ -450,8 +554,10 @@ void Runtime::change_screen(std::string_view name) {
         Component* component = get(pending_creates_[i]);
         if (component == nullptr) continue;
         component->on_create();
-        if (steppers_dirty_ || !component->alive_ || component->stepping() != Stepping::EveryFrame) continue;
-        list_stepper(*component);
+        if (steppers_dirty_ || !component->alive_) continue;
+        const StepInfo steps = component->step_info();
+        if (steps.stepping != Stepping::EveryFrame) continue;
+        list_stepper(*component, steps);
         listed = true;
     }
     if (listed) runs_dirty_ = true;
@@ -530,20 +636,19 @@ void Runtime::drop_screen_steppers() {
 void Runtime::collect_steppers(const Object& object) {
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& component = object.components_[i];
-        if (component.stepping() == Stepping::EveryFrame) list_stepper(component);
+        if (const StepInfo steps = component.step_info(); steps.stepping == Stepping::EveryFrame) list_stepper(component, steps);
     }
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
 }
 
-void Runtime::list_stepper(Component& component) {
+void Runtime::list_stepper(Component& component, const StepInfo& steps) {
     // An ungated component is gated by a flag that is always up: one test for all.
     static constexpr bool always = true;
-    const bool* gate = component.step_gate();
-    if (gate == nullptr) gate = &always;
+    const bool* gate = steps.gate != nullptr ? steps.gate : &always;
     const auto place = static_cast<std::uint32_t>(steppers_.size());
     const bool on_key = gate == &key_was_released_;
     const bool active = !on_key && *gate;
-    steppers_.push_back({&component, gate, component.batch_step(), on_key, active});
+    steppers_.push_back({&component, gate, steps.batch, on_key, active});
     components_[component.id_.handle.index].step = place;
     if (on_key) {
         on_key_.push_back(place);

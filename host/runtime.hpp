@@ -370,8 +370,18 @@ private:
     /// Room in a free list for as many slots as there will be, taken before a slot is added,
     /// so that freeing never needs memory.
     static void room_to_free(std::vector<std::uint32_t>& free, std::size_t slots);
+    /// At least `wanted` slots on the free list, new ones added to the table where it has fewer.
+    template <class Slot>
+    static void free_slots_for(std::vector<Slot>& slots, std::vector<std::uint32_t>& free, std::size_t wanted);
+    /// An object for a free slot that has none: a spare one, or a new one.
+    Object& object_for(ObjectSlot& slot);
+    /// While create_objects runs, what it calls may not change the runtime: it keeps the
+    /// runtime's state in locals.
+    void refuse_while_making() const noexcept;
     static void own_names(Object& object);
     Component& attach(Object& object, Component* component);
+    /// The component takes that slot, free, as a component of the object.
+    void settle(Component& component, const Object& object, ComponentSlot& slot, std::uint32_t index) noexcept;
     void record(EventKind kind, std::string_view text, LogLevel level = LogLevel::Info,
                 double value = 0.0);
     std::string_view intern(std::string_view text);
@@ -393,7 +403,7 @@ private:
     void unlink(Object& object) noexcept;
     void rebuild_step_list();
     void collect_steppers(const Object& object);
-    void list_stepper(Component& component);
+    void list_stepper(Component& component, const StepInfo& steps);
     void drop_screen_steppers();
     void step_components();
     void step_active();
@@ -464,6 +474,7 @@ private:
     std::uint32_t current_ = 0; // while stepping: the step-list place of the component stepping
     std::vector<ComponentId> pending_creates_;
     bool building_ = false;
+    bool making_ = false; // create_objects is under way
     int depth_ = 0; // nesting of host calls; deferred deletions run when it returns to 0
     int walking_ = 0;
     std::vector<std::unique_ptr<Object>> graveyard_;

@@ -1,6 +1,8 @@
 // The hold loaders' table of flags and timers: its blocks, made as loaders need them.
 #include "navigation/hold_timers.hpp"
 
+#include "host/component_pool.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -9,15 +11,17 @@ namespace navigation::detail {
 
 static_assert(HoldTimers::per_block % 64 == 0);
 
-HoldTimers::~HoldTimers() {
-    // A loader that outlives the thread's table (one of a static runtime) keeps its block.
+void HoldTimers::release() noexcept {
+    // A loader that outlives the thread (one of a static runtime) keeps its block.
     if (taken_ != 0) return;
     for (std::size_t i = 0; i < block_count_; ++i) delete blocks_[i];
-    delete[] blocks_;
-    delete[] free_;
+    delete[] std::exchange(blocks_, nullptr);
+    delete[] std::exchange(free_, nullptr);
+    block_count_ = block_room_ = word_count_ = first_word_ = 0;
 }
 
 void HoldTimers::add_block() {
+    [[maybe_unused]] thread_local const host::detail::ReleaseAtThreadExit<HoldTimers, hold_timers> at_exit;
     if (block_count_ == block_room_) {
         const std::size_t room = block_room_ == 0 ? 4 : block_room_ * 2;
         // Made whole before anything changes, so that running out of memory leaves the table as it was.

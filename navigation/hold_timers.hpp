@@ -22,10 +22,14 @@ public:
         float timer[per_block];
     };
 
-    HoldTimers() = default;
+    constexpr HoldTimers() = default;
     HoldTimers(const HoldTimers&) = delete;
     HoldTimers& operator=(const HoldTimers&) = delete;
-    ~HoldTimers();
+    // Trivially destructible, so that reaching this thread's table tests no guard: the blocks
+    // are freed by release() when the thread ends, which add_block arranges at the first one.
+    ~HoldTimers() = default;
+    /// Frees the blocks, unless a place is still taken.
+    void release() noexcept;
 
     /// The lowest free place, its flag down and its timer 0. Inline, as it is a part of making
     /// every hold loader of a screen.
@@ -70,8 +74,8 @@ private:
 };
 
 /// This thread's table.
-[[nodiscard]] inline HoldTimers& hold_timers() {
-    thread_local HoldTimers timers;
+[[nodiscard]] inline HoldTimers& hold_timers() noexcept {
+    constinit thread_local HoldTimers timers;
     return timers;
 }
 

@@ -58,10 +58,13 @@ public:
         clear();
     }
 
-    [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
+    [[nodiscard]] host::Stepping stepping() const noexcept final { return host::Stepping::EveryFrame; }
     /// Not held, the step does nothing.
-    [[nodiscard]] const bool* step_gate() const noexcept override { return &pointerDown; }
-    [[nodiscard]] host::BatchStep batch_step() const noexcept override { return &step_held; }
+    [[nodiscard]] const bool* step_gate() const noexcept final { return &pointerDown; }
+    [[nodiscard]] host::BatchStep batch_step() const noexcept final { return &step_held; }
+    [[nodiscard]] host::StepInfo step_info() const noexcept final {
+        return host::StepInfo{host::Stepping::EveryFrame, &pointerDown, &step_held};
+    }
 
     /// The steps of a run of this class's loaders: each held one adds the frame time to its own
     /// timer, in single precision, as step() does; it stops before the first whose sum reaches
@@ -124,8 +127,11 @@ public:
         if (!host().key_released(back_key)) return;
         host().request_screen(class_info()->target);
     }
-    [[nodiscard]] host::Stepping stepping() const noexcept override { return host::Stepping::EveryFrame; }
-    [[nodiscard]] const bool* step_gate() const noexcept override { return host().key_release_gate(); }
+    [[nodiscard]] host::Stepping stepping() const noexcept final { return host::Stepping::EveryFrame; }
+    [[nodiscard]] const bool* step_gate() const noexcept final { return host().key_release_gate(); }
+    [[nodiscard]] host::StepInfo step_info() const noexcept final {
+        return host::StepInfo{host::Stepping::EveryFrame, host().key_release_gate(), nullptr};
+    }
 };
 
 } // namespace navigation

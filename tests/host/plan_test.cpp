@@ -1,6 +1,7 @@
 // Objects made from a plan: the same screen, the same order of everything, as made one at a time.
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,54 @@ TEST(ScreenPlan, AKeptObjectKeepsItsNamesWhenThePlanGoes) {
         runtime.for_each_object([&](const host::Object& object) { left.emplace_back(object.name()); });
         EXPECT_EQ(left, (std::vector<std::string>{"kept", "child"}));
         EXPECT_FALSE(find_object(runtime, "child").is_null());
+    }
+    journal_now = nullptr;
+}
+
+// A component whose constructor reaches the runtime, or throws, while a plan is being made.
+class Intruder : public host::Component {
+public:
+    explicit Intruder(const host::ClassInfo& cls) : Component(cls) {
+        if (cls.name == "Thrower") throw std::runtime_error("no room");
+        host::Runtime::current()->create_object("intruder");
+    }
+};
+constexpr host::ClassInfo intruder = host::class_info<Intruder>("Intruder", {});
+constexpr host::ClassInfo thrower = host::class_info<Intruder>("Thrower", {});
+
+TEST(ScreenPlanDeathTest, AConstructorThatReachesTheRuntimeIsRefused) {
+    FixtureScreens screens;
+    const Shape shape{{ObjectPlan{"a", ObjectPlan::top_level, 1, 0}}, {made(intruder)}, {}};
+    screens.add("one", [&](Runtime& rt) { build_from_plan(rt, shape); });
+    Runtime runtime(&screens);
+    EXPECT_DEATH(runtime.start("one"), "while it made the objects of a screen");
+}
+
+TEST(ScreenPlan, AFactoryThatThrowsLeavesWhatWasMadeWhole) {
+    Journal journal;
+    journal_now = &journal;
+    FixtureScreens screens;
+    const Shape shape{{ObjectPlan{"a", ObjectPlan::top_level, 1, 0}, ObjectPlan{"b", 0, 1, 0},
+                       ObjectPlan{"c", ObjectPlan::top_level, 1, 0}},
+                      {made(holder), made(holder), made(thrower)},
+                      {}};
+    screens.add("one", [&](Runtime& rt) { build_from_plan(rt, shape); });
+    {
+        Runtime runtime(&screens);
+        EXPECT_THROW(runtime.start("one"), std::runtime_error);
+        // a and b with their components, and c without: all listed, all counted, all destroyable.
+        std::vector<std::string> names;
+        runtime.for_each_object([&](const host::Object& object) { names.emplace_back(object.name()); });
+        EXPECT_EQ(names, (Lines{"a", "b", "c"}));
+        EXPECT_EQ(runtime.live_object_count(), 3U);
+        EXPECT_EQ(runtime.live_component_count(), 2U);
+        const host::ObjectId a = find_object(runtime, "a");
+        const host::ObjectId made_after = runtime.create_object("d");
+        EXPECT_TRUE(runtime.is_live(made_after));
+        EXPECT_NE(made_after, a);
+        runtime.destroy_object(a);
+        EXPECT_EQ(runtime.live_object_count(), 2U);
+        EXPECT_EQ(runtime.live_component_count(), 0U);
     }
     journal_now = nullptr;
 }
