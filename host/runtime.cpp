@@ -95,6 +95,7 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
     refuse_while_making();
     detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
                                   "collect what to create and create it after the walk");
+    detail::expect(name.size() <= UINT32_MAX, "create_object: the name is longer than 4 GiB");
     Object* parent_object = nullptr;
     if (!parent.is_null()) {
         parent_object = object_slot(parent);
@@ -103,7 +104,7 @@ ObjectId Runtime::create_object(std::string_view name, ObjectId parent) {
     Object& object = new_object(parent_object);
     // Into the room the name has: the reused object's own, almost always enough.
     object.own_name_.assign(name);
-    object.name_ = object.own_name_;
+    object.set_name(object.own_name_);
     object.source_ = nullptr;
     return object.id_;
 }
@@ -240,9 +241,9 @@ void Runtime::keep_across_screens(ObjectId id) {
 }
 
 void Runtime::own_names(Object& object) {
-    if (object.name_.data() != object.own_name_.data()) {
-        object.own_name_.assign(object.name_);
-        object.name_ = object.own_name_;
+    if (object.name_data_ != object.own_name_.data()) {
+        object.own_name_.assign(object.name());
+        object.set_name(object.own_name_);
     }
     for (Object* child = object.children_.first_; child != nullptr; child = child->next_) own_names(*child);
 }
@@ -417,6 +418,7 @@ Object& Runtime::object_for(ObjectSlot& slot) {
         }
         path[depth++] = static_cast<std::uint32_t>(i);
         detail::expect(row.components <= classes.size() - next, "create_objects: the plan names more components than classes");
+        detail::expect(row.name.size() <= UINT32_MAX, "create_objects: an object's name is longer than 4 GiB");
 
         const std::uint32_t index = *--made.free_object;
         ObjectSlot& slot = object_slots[index];
@@ -434,7 +436,7 @@ Object& Runtime::object_for(ObjectSlot& slot) {
         object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
         append(parent != nullptr ? parent->children_ : made.roots, object);
         ++made.objects;
-        object.name_ = row.name;
+        object.set_name(row.name);
         object.source_ = row.source;
         objects[i] = object.id_;
         // Every component of a screen being built waits for its creation-time operation, and

@@ -152,7 +152,7 @@ private:
 /// A node of the screen tree. The runtime owns it; read it through Runtime::object.
 class alignas(64) Object {
 public:
-    [[nodiscard]] std::string_view name() const noexcept { return name_; }
+    [[nodiscard]] std::string_view name() const noexcept { return {name_data_, name_size_}; }
     [[nodiscard]] ObjectId id() const noexcept { return id_; }
     [[nodiscard]] ObjectId parent() const noexcept { return parent_; }
     /// The children in creation order.
@@ -182,10 +182,19 @@ private:
     ObjectId parent_{};
     // The plan's name, which the plan keeps, or a copy of the name in own_name_: an object made
     // from a plan copies nothing until it is kept beyond its screen, and so beyond its plan.
-    std::string_view name_;
-    ListenerList on_activate_;
+    // Its length fills the padding after the parent, so that the source fits this line too and
+    // making an object from a plan writes two lines of it, not three.
+    std::uint32_t name_size_ = 0;
+    const char* name_data_ = nullptr;
     const void* source_ = nullptr;
+    ListenerList on_activate_;
     std::string own_name_;
+
+    /// The name must be shorter than 4 GiB (what makes it checks).
+    void set_name(std::string_view name) noexcept {
+        name_data_ = name.data();
+        name_size_ = static_cast<std::uint32_t>(name.size());
+    }
 };
 
 inline ObjectId ObjectList::iterator::operator*() const noexcept { return at_->id_; }
