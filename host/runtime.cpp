@@ -124,15 +124,8 @@ Object& Runtime::new_object(Object* parent) {
         objects_.emplace_back();
     }
     ObjectSlot& slot = objects_[index];
-    if (slot.object != nullptr) {
-        // The emptied object of a screen that was replaced.
-    } else if (!spare_objects_.empty()) {
-        slot.object = std::move(spare_objects_.back());
-        spare_objects_.pop_back();
-    } else {
-        slot.object = std::make_unique<Object>();
-    }
-    Object& object = *slot.object;
+    // The emptied object of a screen that was replaced, almost always.
+    Object& object = slot.object != nullptr ? *slot.object : object_for(slot);
     object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
     object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
     append(parent != nullptr ? parent->children_ : screen_roots_, object);
