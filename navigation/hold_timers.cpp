@@ -33,7 +33,7 @@ void HoldTimers::add_block() {
         delete[] std::exchange(free_, free.release());
         block_room_ = room;
     }
-    blocks_[block_count_] = new Block;
+    blocks_[block_count_] = new Block{};
     std::fill_n(free_ + block_count_ * words_per_block, words_per_block, ~std::uint64_t{0});
     ++block_count_;
     word_count_ = block_count_ * words_per_block;

@@ -40,11 +40,16 @@ public:
         const auto place = static_cast<std::uint32_t>(first_word_ * word_bits + static_cast<std::size_t>(std::countr_zero(word)));
         word &= word - 1;
         ++taken_;
-        held(place) = false;
-        timer(place) = 0.0F;
         return place;
     }
     void give(std::uint32_t place) noexcept {
+        // A free place reads not held and 0, as a loader starts: it is put so when it is given
+        // back held (a loader not held has its timer at 0 already), so that making a loader
+        // writes nothing here.
+        if (bool& flag = held(place); flag) {
+            flag = false;
+            timer(place) = 0.0F;
+        }
         const std::size_t word = place / word_bits;
         free_[word] |= std::uint64_t{1} << (place % word_bits);
         if (word < first_word_) first_word_ = word;
