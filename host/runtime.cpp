@@ -126,11 +126,15 @@ Object& Runtime::new_object(Object* parent) {
     ObjectSlot& slot = objects_[index];
     // The emptied object of a screen that was replaced, almost always.
     Object& object = slot.object != nullptr ? *slot.object : object_for(slot);
-    object.id_ = ObjectId{Handle{epoch_, index, slot.generation}};
-    object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
-    append(parent != nullptr ? parent->children_ : screen_roots_, object);
+    place(object, ObjectId{Handle{epoch_, index, slot.generation}}, parent, screen_roots_);
     ++live_objects_;
     return object;
+}
+
+void Runtime::place(Object& object, ObjectId id, Object* parent, ObjectList& roots) noexcept {
+    object.id_ = id;
+    object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
+    append(parent != nullptr ? parent->children_ : roots, object);
 }
 
 void Runtime::append(ObjectList& list, Object& object) noexcept {
@@ -425,9 +429,7 @@ Object& Runtime::object_for(ObjectSlot& slot) {
         }
         // The emptied object of a screen that was replaced, almost always.
         Object& object = slot.object != nullptr ? *slot.object : object_for(slot);
-        object.id_ = ObjectId{Handle{epoch, index, slot.generation}};
-        object.parent_ = parent != nullptr ? parent->id_ : ObjectId{};
-        append(parent != nullptr ? parent->children_ : made.roots, object);
+        place(object, ObjectId{Handle{epoch, index, slot.generation}}, parent, made.roots);
         ++made.objects;
         object.set_name(row.name);
         object.source_ = row.source;

@@ -408,6 +408,9 @@ private:
     /// each object before its children, these from the last; each object stays in its slot.
     void free_screen_tree(Object& object) noexcept;
     static void forget_links(Object& object) noexcept;
+    /// A new object takes its handle and its place: last among the parent's children, or among
+    /// `roots` when it has none.
+    static void place(Object& object, ObjectId id, Object* parent, ObjectList& roots) noexcept;
     static void append(ObjectList& list, Object& object) noexcept;
     void unlink(Object& object) noexcept;
     void rebuild_step_list();
