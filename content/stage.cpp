@@ -21,9 +21,9 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
     const ScreenSpec* built = screen(name);
     host::detail::expect(built != nullptr, "Stage::build_screen: no such screen");
     const Plan& plan = plan_of(*built);
-    made_objects_.resize(plan.objects.size());
-    made_components_.resize(plan.classes.size());
-    host.create_objects(plan.objects, plan.classes, plan.listeners, made_objects_, made_components_);
+    made_objects_.resize(plan.made.objects().size());
+    made_components_.resize(plan.made.components().size());
+    host.create_objects(plan.made, made_objects_, made_components_);
     host_ = &host;
     for (const Plan::Setting& setting : plan.dont_destroy) {
         *setting.setting(*made_components_[setting.component]) = setting.value;
@@ -32,22 +32,9 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
 
 void Stage::Plan::clear() noexcept {
     screen = nullptr;
-    objects.clear();
-    classes.clear();
-    names.clear();
-    listeners.clear();
+    made.clear();
     dont_destroy.clear();
 }
-
-namespace {
-
-std::size_t names_size(const std::vector<ObjectSpec>& objects) noexcept {
-    std::size_t size = 0;
-    for (const ObjectSpec& spec : objects) size += spec.name.size() + names_size(*spec.children);
-    return size;
-}
-
-} // namespace
 
 const Stage::Plan& Stage::plan_of(const ScreenSpec& screen) {
     ++builds_;
@@ -61,8 +48,6 @@ const Stage::Plan& Stage::plan_of(const ScreenSpec& screen) {
     }
     Plan& plan = *oldest;
     plan.clear();
-    // Room for every name first: the objects' views of them must not move.
-    plan.names.reserve(names_size(screen.objects));
     for (const ObjectSpec& spec : screen.objects) add_to_plan(plan, spec, host::ObjectPlan::top_level);
     plan.screen = &screen;
     plan.used = builds_;
@@ -70,35 +55,28 @@ const Stage::Plan& Stage::plan_of(const ScreenSpec& screen) {
 }
 
 void Stage::add_to_plan(Plan& plan, const ObjectSpec& spec, std::uint32_t parent) {
-    const auto first = static_cast<std::uint32_t>(plan.classes.size());
-    const std::size_t at = plan.names.size();
-    plan.names += spec.name;
-    const std::string_view name = std::string_view(plan.names).substr(at);
-    const auto object = static_cast<std::uint32_t>(plan.objects.size());
-    const std::size_t listeners = plan.listeners.size();
-    plan.objects.push_back(host::ObjectPlan{name, parent, static_cast<std::uint32_t>(spec.components.size()), 0, &spec});
+    const std::uint32_t object = plan.made.add_object(spec.name, parent, &spec);
+    const auto first = static_cast<std::uint32_t>(plan.made.components().size());
     for (const ComponentSpec& component : spec.components) {
         const host::ClassInfo* cls = component.resolved;
         host::detail::expect(cls != nullptr, "Stage: the content was not bound");
+        const std::uint32_t made = plan.made.add_component(*cls);
         if (component.has_dont_destroy && cls->dont_destroy != nullptr) {
-            plan.dont_destroy.push_back(
-                Plan::Setting{static_cast<std::uint32_t>(plan.classes.size()), component.dont_destroy, cls->dont_destroy});
+            plan.dont_destroy.push_back(Plan::Setting{made, component.dont_destroy, cls->dont_destroy});
         }
-        plan.classes.push_back(host::ComponentPlan{cls, cls->create});
     }
-    auto bound = [&](std::uint32_t owner, const Binding& binding, host::ListenerList* (*list)(host::Component&)) {
+    auto bind = [&](const Binding& binding, host::ListenerList* (*list)(host::Component&), std::uint32_t owner) {
         const host::Operation* operation = operation_of(spec, binding);
         host::detail::expect(operation != nullptr, "Stage: the content was not bound");
-        return host::ListenerPlan{owner, first + binding.component, operation->call, list};
+        plan.made.add_listener(first + binding.component, operation->call, list, owner);
     };
     for (std::size_t i = 0; i < spec.components.size(); ++i) {
         const ComponentSpec& component = spec.components[i];
         for (const Binding& binding : component.on_long_click) {
-            plan.listeners.push_back(bound(first + static_cast<std::uint32_t>(i), binding, component.resolved->long_click));
+            bind(binding, component.resolved->long_click, first + static_cast<std::uint32_t>(i));
         }
     }
-    for (const Binding& binding : spec.activate) plan.listeners.push_back(bound(0, binding, nullptr));
-    plan.objects[object].listeners = static_cast<std::uint32_t>(plan.listeners.size() - listeners);
+    for (const Binding& binding : spec.activate) bind(binding, nullptr, 0);
     for (const ObjectSpec& child : *spec.children) add_to_plan(plan, child, object);
 }
 

@@ -12,6 +12,7 @@
 
 #include "content/model.hpp"
 #include "host/runtime.hpp"
+#include "host/screen_plan.hpp"
 
 namespace content {
 
@@ -60,13 +61,11 @@ private:
             bool value;
             bool* (*setting)(host::Component&);
         };
-        // Everything a build reads lies in these arrays, the class entries' functions included:
-        // a build of many controls of as many classes walks them in order and touches neither
-        // the content nor the registry.
-        std::vector<host::ObjectPlan> objects;       ///< depth first, in content order; each one's source is its spec
-        std::vector<host::ComponentPlan> classes;    ///< every object's components in turn
-        std::string names;                           ///< what the objects' names view
-        std::vector<host::ListenerPlan> listeners;   ///< each object's in turn
+        // Everything a build reads lies in the screen plan's arrays, the class entries' functions
+        // included: a build of many controls of as many classes walks them in order and touches
+        // neither the content nor the registry. Its objects are depth first, in content order,
+        // each one's source its spec.
+        host::ScreenPlan made;
         std::vector<Setting> dont_destroy;
 
         /// Empties the plan, keeping its room for the next screen.

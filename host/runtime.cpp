@@ -2,6 +2,7 @@
 #include "host/runtime.hpp"
 
 #include "host/class_registry.hpp"
+#include "host/screen_plan.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -344,23 +345,25 @@ Object& Runtime::object_for(ObjectSlot& slot) {
     return *slot.object;
 }
 
-// One loop for a whole screen: the making of objects and components is inlined into it.
-[[gnu::flatten]] void Runtime::create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
-                             std::span<const ListenerPlan> listeners, std::span<ObjectId> objects,
-                             std::span<Component*> components) {
+// One loop for a whole screen: the making of objects and components is inlined into it. The
+// plan was checked as it was filled (ScreenPlan), so the loop checks nothing.
+[[gnu::flatten]] void Runtime::create_objects(const ScreenPlan& plan, std::span<ObjectId> objects,
+                                              std::span<Component*> components) {
     detail::expect(building_, "create_objects: only the screen source makes objects from a plan, while it builds a screen");
     detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
                                   "collect what to create and create it after the walk");
-    detail::expect(objects.size() == plan.size() && components.size() == classes.size(),
-                   "create_objects: give as many handles as objects and as many components as classes");
+    const std::span<const ObjectPlan> rows = plan.objects();
+    const std::span<const ComponentPlan> classes = plan.components();
+    const std::span<const ListenerPlan> listeners = plan.listeners();
+    detail::expect(objects.size() == rows.size() && components.size() == classes.size(),
+                   "create_objects: give as many handles as objects and as many components as the plan has");
     const HostCall call(*this);
     // Every slot the screen takes is on a free list before the loop, and every handle it
     // adds to pending_creates_ has its place: the loop grows nothing of the runtime's.
-    free_slots_for(objects_, free_objects_, plan.size());
+    free_slots_for(objects_, free_objects_, rows.size());
     free_slots_for(components_, free_components_, classes.size());
     const std::size_t pending_before = pending_creates_.size();
     pending_creates_.resize(pending_before + classes.size());
-    if (plan_path_.size() < plan.size()) plan_path_.resize(plan.size());
 
     // What the loop changes of the runtime is kept in locals and written back when it ends, by
     // an exception too: the factories and list accessors that it calls through pointers could,
@@ -374,7 +377,6 @@ Object& Runtime::object_for(ObjectSlot& slot) {
         ObjectList roots;
         std::size_t objects = 0;
         std::size_t components = 0;
-        bool out_of_order = false;
         ~Made() {
             host.free_objects_.resize(static_cast<std::size_t>(free_object - host.free_objects_.data()));
             host.free_components_.resize(static_cast<std::size_t>(free_component - host.free_components_.data()));
@@ -382,7 +384,6 @@ Object& Runtime::object_for(ObjectSlot& slot) {
             host.screen_roots_ = roots;
             host.live_objects_ += objects;
             host.live_components_ += components;
-            host.steppers_dirty_ = host.steppers_dirty_ || out_of_order;
             host.making_ = false;
         }
     } made{*this,
@@ -391,37 +392,24 @@ Object& Runtime::object_for(ObjectSlot& slot) {
            pending_creates_.data() + pending_before,
            screen_roots_};
     making_ = true;
+    // The build lists the new components in the step list in the order of their making, which
+    // is the order of the walk when the plan is; a plan in another order has the list made again.
+    if (!plan.in_walk_order()) steppers_dirty_ = true;
     ObjectSlot* const object_slots = objects_.data();
     ComponentSlot* const component_slots = components_.data();
-    std::uint32_t* const path = plan_path_.data();
+    const char* const names = plan.names_.data();
     const std::uint32_t epoch = epoch_;
-    // The build lists the new components in the step list in the order of their making, which
-    // is the order of the walk when each object comes right after its parent's earlier
-    // descendants, as in the walk itself; a plan in another order has the list made again.
-    // `path` holds the plan's objects from a root to the last one made.
-    std::size_t depth = 0;
     std::size_t next = 0;
     std::size_t next_listener = 0;
-    for (std::size_t i = 0; i < plan.size(); ++i) {
-        const ObjectPlan& row = plan[i];
-        Object* parent = nullptr;
-        if (row.parent != ObjectPlan::top_level) {
-            detail::expect(row.parent < i, "create_objects: a parent comes before its children in the plan");
-            parent = object_slots[objects[row.parent].handle.index].object.get();
-            while (depth != 0 && path[depth - 1] != row.parent) --depth;
-            if (depth == 0) made.out_of_order = true;
-        } else {
-            depth = 0;
-        }
-        path[depth++] = static_cast<std::uint32_t>(i);
-        detail::expect(row.components <= classes.size() - next, "create_objects: the plan names more components than classes");
-        detail::expect(row.name.size() <= UINT32_MAX, "create_objects: an object's name is longer than 4 GiB");
-
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ObjectPlan& row = rows[i];
+        Object* const parent =
+            row.parent != ObjectPlan::top_level ? object_slots[objects[row.parent].handle.index].object.get() : nullptr;
         const std::uint32_t index = *--made.free_object;
         ObjectSlot& slot = object_slots[index];
         // The next object's first two lines, which it writes: they were last touched by the
         // screen that went, and are by now out of the nearest cache.
-        if (i + 1 < plan.size()) {
+        if (i + 1 < rows.size()) {
             if (const Object* const coming = object_slots[made.free_object[-1]].object.get(); coming != nullptr) {
                 __builtin_prefetch(coming, 1);
                 __builtin_prefetch(reinterpret_cast<const char*>(coming) + 64, 1);
@@ -431,7 +419,7 @@ Object& Runtime::object_for(ObjectSlot& slot) {
         Object& object = slot.object != nullptr ? *slot.object : object_for(slot);
         place(object, ObjectId{Handle{epoch, index, slot.generation}}, parent, made.roots);
         ++made.objects;
-        object.set_name(row.name);
+        object.set_name({names + row.name_at, row.name_size});
         object.source_ = row.source;
         objects[i] = object.id_;
         // Every component of a screen being built waits for its creation-time operation, and
@@ -449,18 +437,12 @@ Object& Runtime::object_for(ObjectSlot& slot) {
             components[next] = &component;
         }
         // While the object's components are at hand.
-        detail::expect(row.listeners <= listeners.size() - next_listener,
-                       "create_objects: the plan names more listeners than it gives");
         for (const std::size_t end = next_listener + row.listeners; next_listener < end; ++next_listener) {
             const ListenerPlan& bound = listeners[next_listener];
-            detail::expect(bound.target < next && (bound.list == nullptr || bound.owner < next),
-                           "create_objects: a listener joins a list of, or calls, a component not made yet");
             const Listener listener{components[bound.target]->id_, bound.call};
             (bound.list != nullptr ? *bound.list(*components[bound.owner]) : object.on_activate_).add(listener);
         }
     }
-    detail::expect(next == classes.size(), "create_objects: the plan names fewer components than classes");
-    detail::expect(next_listener == listeners.size(), "create_objects: the plan names fewer listeners than it gives");
 }
 
 Component* Runtime::get(ComponentId id) const noexcept {

@@ -43,40 +43,7 @@ public:
 };
 
 class Object;
-
-/// One object of a screen that the screen source makes at once with its siblings (see
-/// Runtime::create_objects): the plan of a screen is worked out once, the objects are made from
-/// it at every opening.
-struct ObjectPlan {
-    static constexpr std::uint32_t top_level = ~std::uint32_t{0};
-    /// Not copied: the object reads it where it is, so it must stay as it is while the object
-    /// lives, or until the object is kept across screens, which copies it.
-    std::string_view name;
-    /// An earlier object of the same plan, or top_level.
-    std::uint32_t parent = top_level;
-    /// How many of the plan's components, taken in turn, the object carries.
-    std::uint32_t components = 0;
-    /// How many of the plan's listeners, taken in turn, join lists of the object or its components.
-    std::uint32_t listeners = 0;
-    /// What the screen source made the object from, for its own use: Object::source() gives it back.
-    const void* source = nullptr;
-};
-
-/// A listener that a planned object's list gets when the object is made: a list of one of the
-/// object's components (`list` gives it), or the object's on_activate() when `list` is nullptr.
-struct ListenerPlan {
-    std::uint32_t owner = 0;  ///< the component whose list it joins, by its place in the plan; unused for on_activate()
-    std::uint32_t target = 0; ///< the component it calls, by its place in the plan
-    void (*call)(Component&) = nullptr;
-    ListenerList* (*list)(Component&) = nullptr;
-};
-
-/// A component of a planned object: the entry of its class and the entry's factory, copied
-/// beside it, so that making it reads nothing else of the entry.
-struct ComponentPlan {
-    const ClassInfo* cls = nullptr;
-    std::unique_ptr<Component> (*create)(const ClassInfo&) = nullptr;
-};
+class ScreenPlan;
 
 /// Sibling objects in order: the children of an object, or the top-level objects of one kind.
 /// The list is threaded through the objects themselves, so that taking one out costs the
@@ -160,7 +127,7 @@ public:
     [[nodiscard]] bool kept() const noexcept { return kept_; }
     [[nodiscard]] std::size_t component_count() const noexcept { return components_.size(); }
     [[nodiscard]] Component& component(std::size_t i) const noexcept { return components_[i]; }
-    /// What the screen source made the object from (ObjectPlan::source); nullptr for an object
+    /// What the screen source made the object from (ScreenPlan::add_object); nullptr for an object
     /// made by create_object.
     [[nodiscard]] const void* source() const noexcept { return source_; }
     /// What activating the control (a tap) calls.
@@ -261,13 +228,11 @@ public:
     /// Adds a new component of the class of that registry entry; the component knows its entry.
     ComponentId add_component(ObjectId object, const ClassInfo& cls, Creation creation = Creation::Now);
     /// For the screen source while it builds a screen: makes the objects of the plan in order,
-    /// each with its components of `classes` and then its listeners of `listeners` in turn,
-    /// exactly as create_object, add_component with Creation::WithScreen and ListenerList::add
-    /// would one at a time (but for the names, which are not copied: see ObjectPlan), and gives their handles in `objects` and the components in
-    /// `components` (as long as `plan` and `classes`).
-    void create_objects(std::span<const ObjectPlan> plan, std::span<const ComponentPlan> classes,
-                        std::span<const ListenerPlan> listeners, std::span<ObjectId> objects,
-                        std::span<Component*> components);
+    /// each with its components and then its listeners in turn, exactly as create_object,
+    /// add_component with Creation::WithScreen and ListenerList::add would one at a time (but
+    /// for the names, which are not copied: see ScreenPlan::add_object), and gives their handles
+    /// in `objects` and the components in `components` (as many as the plan has of each).
+    void create_objects(const ScreenPlan& plan, std::span<ObjectId> objects, std::span<Component*> components);
 
     [[nodiscard]] Component* get(ComponentId id) const noexcept;
     template <class T>
@@ -479,7 +444,6 @@ private:
     // change then cuts the list there and lists the new screen's components after the build,
     // in the order of their making, rather than walking every object again.
     std::uint32_t kept_steppers_ = 0;
-    std::vector<std::uint32_t> plan_path_; // create_objects: the plan's objects from a root to the last made
     bool stepping_ = false;
     bool retire_ = false;       // a gate was seen down: drop the idle ones from active_ after the steps
     std::size_t cursor_ = 0;    // while stepping: the place in active_ that the frame has reached

@@ -7,16 +7,17 @@
 
 #include "host/class_info.hpp"
 #include "host/runtime.hpp"
+#include "host/screen_plan.hpp"
 #include "tests/host/probe.hpp"
 #include "tests/support/fixture.hpp"
 
 namespace screens_test {
 namespace {
 
-using host::ComponentPlan;
 using host::ListenerPlan;
 using host::ObjectPlan;
 using host::Runtime;
+using host::ScreenPlan;
 using Lines = std::vector<std::string>;
 
 Journal* journal_now = nullptr; // the journal of the run under way
@@ -69,12 +70,18 @@ constexpr host::ClassInfo ticker = host::class_info<Planned>("Ticker", hit_opera
 constexpr host::ClassInfo keeper = host::class_info<Planned>("Keeper", hit_operation);
 constexpr host::ClassInfo culler = host::class_info<Planned>("Culler", hit_operation);
 
-constexpr ComponentPlan made(const host::ClassInfo& cls) noexcept { return ComponentPlan{&cls, cls.create}; }
-
-// A screen as a plan. `long_click` lists join the owner's onLongClick; `tap` ones its object's activation.
+// A screen as the tests write it: each object with its parent and how many of the classes and
+// listeners, taken in turn, are its own. `long_click` listeners join the owner's onLongClick,
+// `tap` ones their object's activation.
+struct Node {
+    std::string_view name;
+    std::uint32_t parent = ObjectPlan::top_level;
+    std::uint32_t components = 0;
+    std::uint32_t listeners = 0;
+};
 struct Shape {
-    std::vector<ObjectPlan> objects;
-    std::vector<ComponentPlan> classes;
+    std::vector<Node> objects;
+    std::vector<const host::ClassInfo*> classes;
     std::vector<ListenerPlan> listeners;
 };
 
@@ -83,27 +90,42 @@ ListenerPlan long_click(std::uint32_t owner, std::uint32_t target) {
 }
 ListenerPlan tap(std::uint32_t target) { return ListenerPlan{0, target, hit_operation[0].call, nullptr}; }
 
-void build_from_plan(Runtime& runtime, const Shape& shape) {
-    std::vector<host::ObjectId> objects(shape.objects.size());
-    std::vector<host::Component*> components(shape.classes.size());
-    runtime.create_objects(shape.objects, shape.classes, shape.listeners, objects, components);
+ScreenPlan plan_of(const Shape& shape) {
+    ScreenPlan plan;
+    std::size_t next = 0;
+    std::size_t next_listener = 0;
+    for (const Node& row : shape.objects) {
+        plan.add_object(row.name, row.parent);
+        for (std::uint32_t i = 0; i < row.components; ++i) plan.add_component(*shape.classes[next++]);
+        for (std::uint32_t i = 0; i < row.listeners; ++i) {
+            const ListenerPlan& bound = shape.listeners[next_listener++];
+            plan.add_listener(bound.target, bound.call, bound.list, bound.owner);
+        }
+    }
+    return plan;
 }
 
-// The same, by the calls that a screen source makes one at a time.
-void build_one_by_one(Runtime& runtime, const Shape& shape) {
+void build_from_plan(Runtime& runtime, const ScreenPlan& plan) {
+    std::vector<host::ObjectId> objects(plan.objects().size());
+    std::vector<host::Component*> components(plan.components().size());
+    runtime.create_objects(plan, objects, components);
+}
+
+// The same, by the calls that a screen source makes one at a time, reading what the plan holds.
+void build_one_by_one(Runtime& runtime, const ScreenPlan& plan) {
     std::vector<host::ObjectId> objects;
     std::vector<host::ComponentId> components;
     std::size_t next = 0;
     std::size_t next_listener = 0;
-    for (const ObjectPlan& row : shape.objects) {
-        const host::ObjectId object =
-            runtime.create_object(row.name, row.parent == ObjectPlan::top_level ? host::ObjectId{} : objects[row.parent]);
+    for (const ObjectPlan& row : plan.objects()) {
+        const host::ObjectId object = runtime.create_object(
+            plan.name(row), row.parent == ObjectPlan::top_level ? host::ObjectId{} : objects[row.parent]);
         objects.push_back(object);
         for (std::uint32_t i = 0; i < row.components; ++i, ++next) {
-            components.push_back(runtime.add_component(object, *shape.classes[next].cls, Runtime::Creation::WithScreen));
+            components.push_back(runtime.add_component(object, *plan.components()[next].cls, Runtime::Creation::WithScreen));
         }
         for (std::uint32_t i = 0; i < row.listeners; ++i, ++next_listener) {
-            const ListenerPlan& bound = shape.listeners[next_listener];
+            const ListenerPlan& bound = plan.listeners()[next_listener];
             const host::Listener listener{components[bound.target], bound.call};
             if (bound.list != nullptr) {
                 bound.list(*runtime.get(components[bound.owner]))->add(listener);
@@ -115,11 +137,12 @@ void build_one_by_one(Runtime& runtime, const Shape& shape) {
 }
 
 // Starts on `one`, holds its control `a`, taps `b`, goes to `two` and back: the journal of it all.
-Lines run(const Shape& one, void (*build)(Runtime&, const Shape&)) {
+Lines run(const Shape& shape, void (*build)(Runtime&, const ScreenPlan&)) {
     Journal journal;
     journal_now = &journal;
     {
-        const Shape two{{ObjectPlan{"z", ObjectPlan::top_level, 1, 0}}, {made(ticker)}, {}};
+        const ScreenPlan one = plan_of(shape);
+        const ScreenPlan two = plan_of({{Node{"z", ObjectPlan::top_level, 1, 0}}, {&ticker}, {}});
         FixtureScreens screens;
         screens.add("one", [&](Runtime& rt) { build(rt, one); });
         screens.add("two", [&](Runtime& rt) { build(rt, two); });
@@ -151,22 +174,22 @@ TEST(ScreenPlan, MakesTheScreenThatTheCallsOneAtATimeMake) {
     };
     const std::vector<Row> rows{
         {"a tree in the order of the walk",
-         {{ObjectPlan{"a", top, 1, 1}, ObjectPlan{"a1", 0, 1, 0}, ObjectPlan{"a11", 1, 1, 0}, ObjectPlan{"b", top, 1, 1}},
-          {made(holder), made(ticker), made(ticker), made(holder)},
+         {{Node{"a", top, 1, 1}, Node{"a1", 0, 1, 0}, Node{"a11", 1, 1, 0}, Node{"b", top, 1, 1}},
+          {&holder, &ticker, &ticker, &holder},
           {long_click(0, 0), tap(3)}},
          {"2 step a:Holder", "2 step a1:Ticker", "3 hit a:Holder", "5 hit b:Holder"}},
         {"a child made after a later sibling of its parent: the steps keep the order of the walk",
-         {{ObjectPlan{"a", top, 1, 0}, ObjectPlan{"b", top, 1, 0}, ObjectPlan{"a1", 0, 1, 0}},
-          {made(holder), made(ticker), made(ticker)},
+         {{Node{"a", top, 1, 0}, Node{"b", top, 1, 0}, Node{"a1", 0, 1, 0}},
+          {&holder, &ticker, &ticker},
           {}},
          {"1 step a1:Ticker", "1 step b:Ticker"}},
         {"a kept object and one that destroys itself at creation",
-         {{ObjectPlan{"k", top, 1, 0}, ObjectPlan{"a", top, 1, 0}, ObjectPlan{"c", top, 1, 0}, ObjectPlan{"t", top, 1, 0}},
-          {made(keeper), made(holder), made(culler), made(ticker)},
+         {{Node{"k", top, 1, 0}, Node{"a", top, 1, 0}, Node{"c", top, 1, 0}, Node{"t", top, 1, 0}},
+          {&keeper, &holder, &culler, &ticker},
           {}},
          {"0 create c:Culler", "0 destroy c:Culler", "2 step a:Holder"}},
         {"two components on an object, a listener calling the second",
-         {{ObjectPlan{"a", top, 2, 2}}, {made(holder), made(ticker)}, {long_click(0, 1), long_click(0, 0)}},
+         {{Node{"a", top, 2, 2}}, {&holder, &ticker}, {long_click(0, 1), long_click(0, 0)}},
          {"1 step a:Ticker", "3 hit a:Ticker", "3 hit a:Holder"}},
     };
     for (const Row& row : rows) {
@@ -187,21 +210,21 @@ TEST(ScreenPlan, AKeptObjectKeepsItsNamesWhenThePlanGoes) {
     Journal journal;
     journal_now = &journal;
     {
-        std::string names = "keptchildgone";
-        const auto view = [&](std::size_t at, std::size_t size) { return std::string_view(names).substr(at, size); };
-        const Shape one{{ObjectPlan{view(0, 4), ObjectPlan::top_level, 1, 0}, ObjectPlan{view(4, 5), 0, 1, 0},
-                         ObjectPlan{view(9, 4), ObjectPlan::top_level, 1, 0}},
-                        {made(keeper), made(holder), made(holder)},
-                        {}};
+        auto plan = std::make_unique<ScreenPlan>(
+            plan_of({{Node{"kept", ObjectPlan::top_level, 1, 0}, Node{"child", 0, 1, 0}, Node{"gone", ObjectPlan::top_level, 1, 0}},
+                     {&keeper, &holder, &holder},
+                     {}}));
         FixtureScreens screens;
-        screens.add("one", [&](Runtime& rt) { build_from_plan(rt, one); });
+        screens.add("one", [&](Runtime& rt) { build_from_plan(rt, *plan); });
         screens.add("two", [](Runtime& /*rt*/) {});
         Runtime runtime(&screens);
         ASSERT_TRUE(runtime.start("one"));
         runtime.request_screen("two");
         runtime.run_frame(0.1F);
-        names.assign(names.size(), 'x');
-        names = std::string(64, 'y'); // and its room given back
+        // Filled again over the names, and then gone with its room.
+        plan->clear();
+        plan->add_object(std::string(64, 'y'));
+        plan.reset();
         std::vector<std::string> left;
         runtime.for_each_object([&](const host::Object& object) { left.emplace_back(object.name()); });
         EXPECT_EQ(left, (std::vector<std::string>{"kept", "child"}));
@@ -223,7 +246,7 @@ constexpr host::ClassInfo thrower = host::class_info<Intruder>("Thrower", {});
 
 TEST(ScreenPlanDeathTest, AConstructorThatReachesTheRuntimeIsRefused) {
     FixtureScreens screens;
-    const Shape shape{{ObjectPlan{"a", ObjectPlan::top_level, 1, 0}}, {made(intruder)}, {}};
+    const ScreenPlan shape = plan_of({{Node{"a", ObjectPlan::top_level, 1, 0}}, {&intruder}, {}});
     screens.add("one", [&](Runtime& rt) { build_from_plan(rt, shape); });
     Runtime runtime(&screens);
     EXPECT_DEATH(runtime.start("one"), "while it made the objects of a screen");
@@ -233,10 +256,10 @@ TEST(ScreenPlan, AFactoryThatThrowsLeavesWhatWasMadeWhole) {
     Journal journal;
     journal_now = &journal;
     FixtureScreens screens;
-    const Shape shape{{ObjectPlan{"a", ObjectPlan::top_level, 1, 0}, ObjectPlan{"b", 0, 1, 0},
-                       ObjectPlan{"c", ObjectPlan::top_level, 1, 0}},
-                      {made(holder), made(holder), made(thrower)},
-                      {}};
+    const ScreenPlan shape = plan_of({{Node{"a", ObjectPlan::top_level, 1, 0}, Node{"b", 0, 1, 0},
+                                       Node{"c", ObjectPlan::top_level, 1, 0}},
+                                      {&holder, &holder, &thrower},
+                                      {}});
     screens.add("one", [&](Runtime& rt) { build_from_plan(rt, shape); });
     {
         Runtime runtime(&screens);
@@ -258,20 +281,59 @@ TEST(ScreenPlan, AFactoryThatThrowsLeavesWhatWasMadeWhole) {
     journal_now = nullptr;
 }
 
-TEST(ScreenPlanDeathTest, APlanThatDoesNotAddUpIsRefused) {
+// Each rule of a plan is a contract failure where the plan is filled, before any screen is made
+// from it; and only a screen source that builds makes a screen from a plan.
+TEST(ScreenPlanDeathTest, APlanThatBreaksItsRulesIsRefusedAsItIsFilled) {
+    struct Case {
+        const char* what;
+        void (*fill)(ScreenPlan&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a component before any object", [](ScreenPlan& plan) { plan.add_component(holder); }, "which comes first"},
+        {"a listener before any object", [](ScreenPlan& plan) { plan.add_listener(0, hit_operation[0].call); },
+         "which comes first"},
+        {"a parent that comes later", [](ScreenPlan& plan) { plan.add_object("a", 1); }, "added before it"},
+        {"an object its own parent", [](ScreenPlan& plan) { plan.add_object("a", 0); }, "added before it"},
+        {"a listener calling a component not added yet",
+         [](ScreenPlan& plan) {
+             plan.add_object("a");
+             plan.add_component(holder);
+             plan.add_listener(1, hit_operation[0].call);
+         },
+         "component added before it"},
+        {"a listener joining the list of a component not added yet",
+         [](ScreenPlan& plan) {
+             plan.add_object("a");
+             plan.add_component(holder);
+             plan.add_listener(0, hit_operation[0].call, holder.long_click, 1);
+         },
+         "component added before it"},
+        {"a listener that calls nothing",
+         [](ScreenPlan& plan) {
+             plan.add_object("a");
+             plan.add_component(holder);
+             plan.add_listener(0, nullptr);
+         },
+         "calls an operation"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        ScreenPlan plan;
+        EXPECT_DEATH(row.fill(plan), row.message);
+    }
+
     FixtureScreens screens;
-    const Shape too_few{{ObjectPlan{"a", ObjectPlan::top_level, 2, 0}}, {made(holder)}, {}};
-    screens.add("one", [&](Runtime& rt) {
-        Journal journal;
-        journal_now = &journal;
-        build_from_plan(rt, too_few);
-    });
     Runtime runtime(&screens);
-    EXPECT_DEATH(runtime.start("one"), "more components than classes");
+    const ScreenPlan plan = plan_of({{Node{"a", ObjectPlan::top_level, 1, 0}}, {&holder}, {}});
     std::vector<host::ObjectId> objects(1);
     std::vector<host::Component*> components(1);
-    EXPECT_DEATH(runtime.create_objects(too_few.objects, too_few.classes, too_few.listeners, objects, components),
-                 "only the screen source");
+    EXPECT_DEATH(runtime.create_objects(plan, objects, components), "only the screen source");
+    screens.add("one", [&](Runtime& rt) {
+        std::vector<host::ObjectId> too_few(0);
+        rt.create_objects(plan, too_few, components);
+    });
+    EXPECT_DEATH(runtime.start("one"), "as many handles as objects");
 }
 
 } // namespace
