@@ -34,11 +34,15 @@ public:
     /// The lowest free place, its flag down and its timer 0. Inline, as it is a part of making
     /// every hold loader of a screen.
     [[nodiscard]] std::uint32_t take() {
-        while (first_word_ < word_count_ && free_[first_word_] == 0) ++first_word_;
         if (first_word_ == word_count_) add_block();
         std::uint64_t& word = free_[first_word_];
-        const auto place = static_cast<std::uint32_t>(first_word_ * word_bits + static_cast<std::size_t>(std::countr_zero(word)));
+        // Never 0: the first word has a free place (see first_word_).
+        const auto place = static_cast<std::uint32_t>(first_word_ * word_bits + static_cast<std::size_t>(__builtin_ctzll(word)));
         word &= word - 1;
+        // Once in a word's places, not at every take: the next word with a free place.
+        if (word == 0) {
+            while (++first_word_ < word_count_ && free_[first_word_] == 0) {}
+        }
         ++taken_;
         return place;
     }
@@ -74,7 +78,7 @@ private:
     std::size_t block_room_ = 0;
     std::uint64_t* free_ = nullptr;   // a bit a place, set while the place is free
     std::size_t word_count_ = 0;      // of free_ in use: words_per_block a block
-    std::size_t first_word_ = 0;      // no free place below this word
+    std::size_t first_word_ = 0;      // the lowest word with a free place, word_count_ when none has
     std::size_t taken_ = 0;
 };
 
