@@ -46,13 +46,14 @@ public:
         ++taken_;
         return place;
     }
-    void give(std::uint32_t place) noexcept {
+    /// Gives back the place whose flag is `flag` (held(place), which its loader keeps).
+    void give(std::uint32_t place, bool& flag) noexcept {
         // A free place reads not held and 0, as a loader starts: it is put so when it is given
         // back held (a loader not held has its timer at 0 already), so that making a loader
         // writes nothing here.
-        if (bool& flag = held(place); flag) {
+        if (flag) {
             flag = false;
-            timer(place) = 0.0F;
+            timer_beside(flag, place) = 0.0F;
         }
         const std::size_t word = place / word_bits;
         free_[word] |= std::uint64_t{1} << (place % word_bits);
@@ -65,6 +66,11 @@ public:
     }
     [[nodiscard]] float& timer(std::uint32_t place) const noexcept {
         return blocks_[place / per_block]->timer[place % per_block];
+    }
+    /// timer(place), found from the place's flag, held(place), without the table of blocks.
+    [[nodiscard]] static float& timer_beside(bool& flag, std::uint32_t place) noexcept {
+        const std::size_t i = place % per_block;
+        return reinterpret_cast<Block*>(&flag - i)->timer[i];
     }
 
 private:
@@ -87,21 +93,6 @@ private:
     constinit thread_local HoldTimers timers;
     return timers;
 }
-
-/// A hold loader's place in its thread's table, taken for its life.
-class HoldPlace {
-public:
-    HoldPlace() : place_(hold_timers().take()) {}
-    HoldPlace(const HoldPlace&) = delete;
-    HoldPlace& operator=(const HoldPlace&) = delete;
-    ~HoldPlace() { hold_timers().give(place_); }
-
-    [[nodiscard]] bool& held() const noexcept { return hold_timers().held(place_); }
-    [[nodiscard]] float& timer() const noexcept { return hold_timers().timer(place_); }
-
-private:
-    std::uint32_t place_;
-};
 
 /// The hold step of `count` loaders whose flags are held[0..count) and timers timer[0..count)
 /// of one block, in that order: each held one adds the frame time to its timer in single

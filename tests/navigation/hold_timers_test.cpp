@@ -45,12 +45,12 @@ TEST(HoldTimers, TakeGivesTheLowestFreePlaceNotHeld) {
             }
         } else {
             auto it = std::next(taken.begin(), static_cast<long>(random() % taken.size()));
-            timers.give(*it);
+            timers.give(*it, timers.held(*it));
             given.insert(*it);
             taken.erase(it);
         }
     }
-    for (const std::uint32_t place : taken) timers.give(place);
+    for (const std::uint32_t place : taken) timers.give(place, timers.held(place));
     timers.release();
 }
 
@@ -76,14 +76,14 @@ TEST(HoldTimers, TakeAfterGivesAtTheEdgesOfWordsAndBlocks) {
         HoldTimers timers;
         for (std::uint32_t i = 0; i < c.made; ++i) ASSERT_EQ(timers.take(), i);
         std::set<std::uint32_t> free(c.given.begin(), c.given.end());
-        for (const std::uint32_t place : c.given) timers.give(place);
+        for (const std::uint32_t place : c.given) timers.give(place, timers.held(place));
         // The given places come back lowest first, then the ones never taken.
         std::vector<std::uint32_t> expected(free.begin(), free.end());
         for (std::uint32_t i = 0; i < 3; ++i) expected.push_back(c.made + i);
         std::vector<std::uint32_t> got;
         for (std::size_t i = 0; i < expected.size(); ++i) got.push_back(timers.take());
         EXPECT_EQ(got, expected);
-        for (std::uint32_t i = 0; i < c.made + 3; ++i) timers.give(i);
+        for (std::uint32_t i = 0; i < c.made + 3; ++i) timers.give(i, timers.held(i));
         timers.release();
     }
 }
