@@ -43,7 +43,6 @@ public:
         if (word == 0) {
             while (++first_word_ < word_count_ && free_[first_word_] == 0) {}
         }
-        ++taken_;
         return place;
     }
     /// Gives back the place whose flag is `flag` (held(place), which its loader keeps).
@@ -58,7 +57,6 @@ public:
         const std::size_t word = place / word_bits;
         free_[word] |= std::uint64_t{1} << (place % word_bits);
         if (word < first_word_) first_word_ = word;
-        --taken_;
     }
 
     [[nodiscard]] bool& held(std::uint32_t place) const noexcept {
@@ -85,7 +83,6 @@ private:
     std::uint64_t* free_ = nullptr;   // a bit a place, set while the place is free
     std::size_t word_count_ = 0;      // of free_ in use: words_per_block a block
     std::size_t first_word_ = 0;      // the lowest word with a free place, word_count_ when none has
-    std::size_t taken_ = 0;
 };
 
 /// This thread's table.

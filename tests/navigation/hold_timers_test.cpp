@@ -88,5 +88,22 @@ TEST(HoldTimers, TakeAfterGivesAtTheEdgesOfWordsAndBlocks) {
     }
 }
 
+// A table released while a place is still taken (its loader outlives the thread) keeps its
+// blocks, and frees them once every place is free.
+TEST(HoldTimers, ReleaseKeepsTheBlocksWhileAPlaceIsTaken) {
+    HoldTimers timers;
+    for (std::uint32_t i = 0; i < 3; ++i) ASSERT_EQ(timers.take(), i);
+    timers.give(1, timers.held(1));
+    timers.held(2) = true;
+    timers.release();
+    EXPECT_TRUE(timers.held(2)) << "the place taken is still there";
+    EXPECT_EQ(timers.take(), 1U) << "the table goes on, not afresh";
+    for (const std::uint32_t place : {0U, 1U, 2U}) timers.give(place, timers.held(place));
+    timers.release();
+    EXPECT_EQ(timers.take(), 0U);
+    timers.give(0, timers.held(0));
+    timers.release();
+}
+
 } // namespace
 } // namespace screens_test
