@@ -6,11 +6,17 @@
 namespace host::detail {
 
 void ComponentPool::release() noexcept {
-    // A component that outlives the thread (one of a static runtime) keeps its slab.
-    if (taken_ != 0) return;
+    // A component that outlives the thread (one of a static runtime) keeps its slab. Whether one
+    // does is read here, once, from the free lists, and not counted at every take and give.
+    std::size_t free = 0;
+    for (const Block* head : free_) {
+        for (; head != nullptr; head = head->next) ++free;
+    }
+    if (free != carved_) return;
     while (slabs_ != nullptr) ::operator delete(std::exchange(slabs_, slabs_->next), slab_alignment);
     free_ = {};
     slab_blocks_ = {};
+    carved_ = 0;
 }
 
 void ComponentPool::carve(std::size_t kind) {
@@ -24,6 +30,7 @@ void ComponentPool::carve(std::size_t kind) {
     auto* first = reinterpret_cast<std::byte*>(slab + 1);
     Block*& head = free_[kind];
     for (std::size_t i = blocks; i-- > 0;) head = ::new (first + i * block) Block{head};
+    carved_ += blocks;
 }
 
 } // namespace host::detail

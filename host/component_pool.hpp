@@ -56,7 +56,6 @@ public:
     void* take(std::size_t size) {
         Block*& head = free_[class_of(size)];
         if (head == nullptr) carve(class_of(size));
-        ++taken_;
         Block* const taken = std::exchange(head, head->next);
         // The next one of this size is taken soon after, in a screen change with the others.
         __builtin_prefetch(head, 1);
@@ -66,7 +65,6 @@ public:
     void give(void* memory, std::size_t size) noexcept {
         Block*& head = free_[class_of(size)];
         head = ::new (memory) Block{head};
-        --taken_;
     }
 
 private:
@@ -94,7 +92,7 @@ private:
     std::array<Block*, largest / granule + 1> free_{};
     std::array<std::size_t, largest / granule + 1> slab_blocks_{};
     Slab* slabs_ = nullptr;
-    std::size_t taken_ = 0;
+    std::size_t carved_ = 0; // blocks in all the slabs: with as many on the free lists, none is taken
 };
 
 /// This thread's pool.

@@ -12,8 +12,9 @@ namespace navigation::detail {
 static_assert(HoldTimers::per_block % 64 == 0);
 
 void HoldTimers::release() noexcept {
-    // A loader that outlives the thread (one of a static runtime) keeps its block.
-    if (taken_ != 0) return;
+    // A loader that outlives the thread (one of a static runtime) keeps its block. Whether one
+    // does is read here, once, from the free places, and not counted at every take and give.
+    if (std::any_of(free_, free_ + word_count_, [](std::uint64_t word) { return word != ~std::uint64_t{0}; })) return;
     for (std::size_t i = 0; i < block_count_; ++i) delete blocks_[i];
     delete[] std::exchange(blocks_, nullptr);
     delete[] std::exchange(free_, nullptr);

@@ -34,26 +34,29 @@ public:
     /// The lowest free place, its flag down and its timer 0. Inline, as it is a part of making
     /// every hold loader of a screen.
     [[nodiscard]] std::uint32_t take() {
-        while (first_word_ < word_count_ && free_[first_word_] == 0) ++first_word_;
         if (first_word_ == word_count_) add_block();
         std::uint64_t& word = free_[first_word_];
-        const auto place = static_cast<std::uint32_t>(first_word_ * word_bits + static_cast<std::size_t>(std::countr_zero(word)));
+        // Never 0: the first word has a free place (see first_word_).
+        const auto place = static_cast<std::uint32_t>(first_word_ * word_bits + static_cast<std::size_t>(__builtin_ctzll(word)));
         word &= word - 1;
-        ++taken_;
+        // Once in a word's places, not at every take: the next word with a free place.
+        if (word == 0) {
+            while (++first_word_ < word_count_ && free_[first_word_] == 0) {}
+        }
         return place;
     }
-    void give(std::uint32_t place) noexcept {
+    /// Gives back the place whose flag is `flag` (held(place), which its loader keeps).
+    void give(std::uint32_t place, bool& flag) noexcept {
         // A free place reads not held and 0, as a loader starts: it is put so when it is given
         // back held (a loader not held has its timer at 0 already), so that making a loader
         // writes nothing here.
-        if (bool& flag = held(place); flag) {
+        if (flag) {
             flag = false;
-            timer(place) = 0.0F;
+            timer_beside(flag, place) = 0.0F;
         }
         const std::size_t word = place / word_bits;
         free_[word] |= std::uint64_t{1} << (place % word_bits);
         if (word < first_word_) first_word_ = word;
-        --taken_;
     }
 
     [[nodiscard]] bool& held(std::uint32_t place) const noexcept {
@@ -61,6 +64,11 @@ public:
     }
     [[nodiscard]] float& timer(std::uint32_t place) const noexcept {
         return blocks_[place / per_block]->timer[place % per_block];
+    }
+    /// timer(place), found from the place's flag, held(place), without the table of blocks.
+    [[nodiscard]] static float& timer_beside(bool& flag, std::uint32_t place) noexcept {
+        const std::size_t i = place % per_block;
+        return reinterpret_cast<Block*>(&flag - i)->timer[i];
     }
 
 private:
@@ -74,8 +82,7 @@ private:
     std::size_t block_room_ = 0;
     std::uint64_t* free_ = nullptr;   // a bit a place, set while the place is free
     std::size_t word_count_ = 0;      // of free_ in use: words_per_block a block
-    std::size_t first_word_ = 0;      // no free place below this word
-    std::size_t taken_ = 0;
+    std::size_t first_word_ = 0;      // the lowest word with a free place, word_count_ when none has
 };
 
 /// This thread's table.
@@ -83,21 +90,6 @@ private:
     constinit thread_local HoldTimers timers;
     return timers;
 }
-
-/// A hold loader's place in its thread's table, taken for its life.
-class HoldPlace {
-public:
-    HoldPlace() : place_(hold_timers().take()) {}
-    HoldPlace(const HoldPlace&) = delete;
-    HoldPlace& operator=(const HoldPlace&) = delete;
-    ~HoldPlace() { hold_timers().give(place_); }
-
-    [[nodiscard]] bool& held() const noexcept { return hold_timers().held(place_); }
-    [[nodiscard]] float& timer() const noexcept { return hold_timers().timer(place_); }
-
-private:
-    std::uint32_t place_;
-};
 
 /// The hold step of `count` loaders whose flags are held[0..count) and timers timer[0..count)
 /// of one block, in that order: each held one adds the frame time to its timer in single

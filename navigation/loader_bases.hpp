@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <type_traits>
 
@@ -43,6 +44,7 @@ template <class Base>
 class HoldLoader : public Base {
 public:
     using Base::Base;
+    ~HoldLoader() override { hold_timers().give(place_, pointerDown); }
 
     void on_pointer_down(const host::PointerData& /*pointer*/) override { pointerDown = true; }
     void on_pointer_up(const host::PointerData& /*pointer*/) override { clear(); }
@@ -51,8 +53,9 @@ public:
     // Final, so that step_held() is what the step of every loader of the class does.
     void step() final {
         if (!pointerDown) return;
-        pointerDownTimer += this->host().frame_time();
-        if (pointerDownTimer < requiredHoldTime) return;
+        float& timer = pointerDownTimer();
+        timer += this->host().frame_time();
+        if (timer < requiredHoldTime) return;
         onLongClick.invoke(this->host());
         // The listeners only left requests, so this loader is still here to go idle.
         clear();
@@ -74,27 +77,30 @@ public:
     static std::size_t step_held(host::Component* const* loaders, std::size_t count) noexcept {
         if (count == 0) return 0;
         const HoldLoader& first = *static_cast<const HoldLoader*>(loaders[0]);
-        return step_held_timers(&first.pointerDown, &first.pointerDownTimer, count, first.host().frame_time(),
+        return step_held_timers(&first.pointerDown, &first.pointerDownTimer(), count, first.host().frame_time(),
                                 requiredHoldTime);
     }
 
     /// Whether a pointer holds the control.
     [[nodiscard]] bool held() const noexcept { return pointerDown; }
     /// Frame time summed since the press; 0 whenever not held.
-    [[nodiscard]] float held_time() const noexcept { return pointerDownTimer; }
+    [[nodiscard]] float held_time() const noexcept { return pointerDownTimer(); }
     [[nodiscard]] float required_hold_time() const noexcept { return requiredHoldTime; }
 
 private:
     void clear() noexcept {
-        pointerDownTimer = 0.0F;
+        pointerDownTimer() = 0.0F;
         pointerDown = false;
     }
+    [[nodiscard]] float& pointerDownTimer() const noexcept { return HoldTimers::timer_beside(pointerDown, place_); }
 
     // The flag and the timer are this loader's own, kept in its thread's table beside those of
-    // the loaders made before and after it.
-    HoldPlace place_;
-    bool& pointerDown = place_.held();
-    float& pointerDownTimer = place_.timer();
+    // the loaders made before and after it, in the place it takes for its life. It keeps the
+    // flag's address, from which the timer's follows, and not the timer's too: the place lies
+    // in the base's padding, so that a loader is 96 bytes on a 64-bit target, not 104 in a
+    // pool block of 112.
+    const std::uint32_t place_ = hold_timers().take();
+    bool& pointerDown = hold_timers().held(place_);
     // The same for every loader, and so the class's: the batch compares every timer with it.
     static constexpr float requiredHoldTime = hold_threshold;
 
