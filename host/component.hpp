@@ -30,11 +30,18 @@ class Component;
 /// number stepped, which is `count` unless the step of the one after them would call out.
 using BatchStep = std::size_t (*)(Component* const* components, std::size_t count) noexcept;
 
-/// How the frame loop steps a component (see Component::step_info).
+/// The gate of a component that steps every frame ungated: a flag that is always up, so that
+/// the frame loop tests one flag for every component it steps.
+inline constexpr bool ungated = true;
+
+/// How the frame loop steps a component (see Component::step_info). Two words, so that it is
+/// given back in registers.
 struct StepInfo {
-    Stepping stepping = Stepping::None;
+    /// The flag that gates its step (Component::step_gate, or `ungated`); nullptr for a
+    /// component that does not step.
     const bool* gate = nullptr;
     BatchStep batch = nullptr;
+    [[nodiscard]] bool steps() const noexcept { return gate != nullptr; }
 };
 
 /// The plain component base. The host owns every component; a component reaches its
@@ -95,8 +102,9 @@ public:
     /// on. nullptr (the default): one step() a component. Asked when the step list is made.
     [[nodiscard]] virtual BatchStep batch_step() const noexcept { return nullptr; }
     /// What the host asks when it lists the component for the frame steps: stepping(), and
-    /// when that says EveryFrame, step_gate() and batch_step(). A class whose answers are its
-    /// own to the end gives them here in one call (every component of a screen is asked).
+    /// when that says EveryFrame, step_gate() (`ungated` for nullptr) and batch_step(). A class
+    /// whose answers are its own to the end gives them here in one call (every component of a
+    /// screen is asked).
     [[nodiscard]] virtual StepInfo step_info() const noexcept;
 
     /// The runtime that owns this component.
@@ -129,7 +137,8 @@ private:
 
 inline StepInfo Component::step_info() const noexcept {
     if (stepping() != Stepping::EveryFrame) return {};
-    return StepInfo{Stepping::EveryFrame, step_gate(), batch_step()};
+    const bool* const gate = step_gate();
+    return StepInfo{gate != nullptr ? gate : &ungated, batch_step()};
 }
 
 } // namespace host

@@ -535,7 +535,7 @@ void Runtime::change_screen(std::string_view name) {
         component->on_create();
         if (steppers_dirty_ || !component->alive_) continue;
         const StepInfo steps = component->step_info();
-        if (steps.stepping != Stepping::EveryFrame) continue;
+        if (!steps.steps()) continue;
         list_stepper(*component, steps);
         listed = true;
     }
@@ -615,15 +615,13 @@ void Runtime::drop_screen_steppers() {
 void Runtime::collect_steppers(const Object& object) {
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& component = object.components_[i];
-        if (const StepInfo steps = component.step_info(); steps.stepping == Stepping::EveryFrame) list_stepper(component, steps);
+        if (const StepInfo steps = component.step_info(); steps.steps()) list_stepper(component, steps);
     }
     for (const Object* child = object.children_.first_; child != nullptr; child = child->next_) collect_steppers(*child);
 }
 
 void Runtime::list_stepper(Component& component, const StepInfo& steps) {
-    // An ungated component is gated by a flag that is always up: one test for all.
-    static constexpr bool always = true;
-    const bool* gate = steps.gate != nullptr ? steps.gate : &always;
+    const bool* const gate = steps.gate;
     const auto place = static_cast<std::uint32_t>(steppers_.size());
     const bool on_key = gate == &key_was_released_;
     const bool active = !on_key && *gate;

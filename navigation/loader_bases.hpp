@@ -66,7 +66,7 @@ public:
     [[nodiscard]] const bool* step_gate() const noexcept final { return &pointerDown; }
     [[nodiscard]] host::BatchStep batch_step() const noexcept final { return &step_held; }
     [[nodiscard]] host::StepInfo step_info() const noexcept final {
-        return host::StepInfo{host::Stepping::EveryFrame, &pointerDown, &step_held};
+        return host::StepInfo{&pointerDown, &step_held};
     }
 
     /// The steps of a run of this class's loaders: each held one adds the frame time to its own
@@ -136,7 +136,7 @@ public:
     [[nodiscard]] host::Stepping stepping() const noexcept final { return host::Stepping::EveryFrame; }
     [[nodiscard]] const bool* step_gate() const noexcept final { return host().key_release_gate(); }
     [[nodiscard]] host::StepInfo step_info() const noexcept final {
-        return host::StepInfo{host::Stepping::EveryFrame, host().key_release_gate(), nullptr};
+        return host::StepInfo{host().key_release_gate(), nullptr};
     }
 };
 
