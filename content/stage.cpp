@@ -21,9 +21,8 @@ void Stage::build_screen(std::string_view name, host::Runtime& host) {
     const ScreenSpec* built = screen(name);
     host::detail::expect(built != nullptr, "Stage::build_screen: no such screen");
     const Plan& plan = plan_of(*built);
-    made_objects_.resize(plan.made.objects().size());
     made_components_.resize(plan.made.components().size());
-    host.create_objects(plan.made, made_objects_, made_components_);
+    host.create_objects(plan.made, made_components_);
     host_ = &host;
     for (const Plan::Setting& setting : plan.dont_destroy) {
         *setting.setting(*made_components_[setting.component]) = setting.value;

@@ -95,8 +95,7 @@ private:
     const host::Runtime* host_ = nullptr; ///< the runtime of the last build, whose objects spec_of knows
     std::array<Plan, kept_plans> plans_{};
     std::uint64_t builds_ = 0;
-    // What the runtime made from a plan, kept for the room.
-    std::vector<host::ObjectId> made_objects_;
+    // The components the runtime made from a plan, kept for the room.
     std::vector<host::Component*> made_components_;
     /// The controls of the open screen by name, made at the first look-up after a build.
     mutable std::unordered_map<std::string, Named, TextHash, std::equal_to<>> by_name_;

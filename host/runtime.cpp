@@ -347,16 +347,14 @@ Object& Runtime::object_for(ObjectSlot& slot) {
 
 // One loop for a whole screen: the making of objects and components is inlined into it. The
 // plan was checked as it was filled (ScreenPlan), so the loop checks nothing.
-[[gnu::flatten]] void Runtime::create_objects(const ScreenPlan& plan, std::span<ObjectId> objects,
-                                              std::span<Component*> components) {
+[[gnu::flatten]] void Runtime::create_objects(const ScreenPlan& plan, std::span<Component*> components) {
     detail::expect(building_, "create_objects: only the screen source makes objects from a plan, while it builds a screen");
     detail::expect(walking_ == 0, "an object was created while the object tree was being walked; "
                                   "collect what to create and create it after the walk");
     const std::span<const ObjectPlan> rows = plan.objects();
     const std::span<const ComponentPlan> classes = plan.components();
     const std::span<const ListenerPlan> listeners = plan.listeners();
-    detail::expect(objects.size() == rows.size() && components.size() == classes.size(),
-                   "create_objects: give as many handles as objects and as many components as the plan has");
+    detail::expect(components.size() == classes.size(), "create_objects: give room for as many components as the plan has");
     const HostCall call(*this);
     // Every slot the screen takes is on a free list before the loop, and every handle it
     // adds to pending_creates_ has its place: the loop grows nothing of the runtime's.
@@ -395,6 +393,8 @@ Object& Runtime::object_for(ObjectSlot& slot) {
     // The build lists the new components in the step list in the order of their making, which
     // is the order of the walk when the plan is; a plan in another order has the list made again.
     if (!plan.in_walk_order()) steppers_dirty_ = true;
+    if (made_objects_.size() < rows.size()) made_objects_.resize(rows.size());
+    Object** const objects = made_objects_.data();
     ObjectSlot* const object_slots = objects_.data();
     ComponentSlot* const component_slots = components_.data();
     const char* const names = plan.names_.data();
@@ -403,8 +403,7 @@ Object& Runtime::object_for(ObjectSlot& slot) {
     std::size_t next_listener = 0;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ObjectPlan& row = rows[i];
-        Object* const parent =
-            row.parent != ObjectPlan::top_level ? object_slots[objects[row.parent].handle.index].object.get() : nullptr;
+        Object* const parent = row.parent != ObjectPlan::top_level ? objects[row.parent] : nullptr;
         const std::uint32_t index = *--made.free_object;
         ObjectSlot& slot = object_slots[index];
         // The next object's first two lines, which it writes: they were last touched by the
@@ -421,7 +420,7 @@ Object& Runtime::object_for(ObjectSlot& slot) {
         ++made.objects;
         object.set_name({names + row.name_at, row.name_size});
         object.source_ = row.source;
-        objects[i] = object.id_;
+        objects[i] = &object;
         // Every component of a screen being built waits for its creation-time operation, and
         // the step list is made again after the build: no component is asked anything here.
         for (const std::size_t end = next + row.components; next < end; ++next) {

@@ -230,9 +230,9 @@ public:
     /// For the screen source while it builds a screen: makes the objects of the plan in order,
     /// each with its components and then its listeners in turn, exactly as create_object,
     /// add_component with Creation::WithScreen and ListenerList::add would one at a time (but
-    /// for the names, which are not copied: see ScreenPlan::add_object), and gives their handles
-    /// in `objects` and the components in `components` (as many as the plan has of each).
-    void create_objects(const ScreenPlan& plan, std::span<ObjectId> objects, std::span<Component*> components);
+    /// for the names, which are not copied: see ScreenPlan::add_object), and gives the components
+    /// in `components` (as many as the plan has).
+    void create_objects(const ScreenPlan& plan, std::span<Component*> components);
 
     [[nodiscard]] Component* get(ComponentId id) const noexcept;
     template <class T>
@@ -449,6 +449,7 @@ private:
     std::size_t cursor_ = 0;    // while stepping: the place in active_ that the frame has reached
     std::uint32_t current_ = 0; // while stepping: the step-list place of the component stepping
     std::vector<ComponentId> pending_creates_;
+    std::vector<Object*> made_objects_; // while create_objects runs: the objects made, by place in the plan
     bool building_ = false;
     bool making_ = false; // create_objects is under way
     int depth_ = 0; // nesting of host calls; deferred deletions run when it returns to 0

@@ -106,9 +106,8 @@ ScreenPlan plan_of(const Shape& shape) {
 }
 
 void build_from_plan(Runtime& runtime, const ScreenPlan& plan) {
-    std::vector<host::ObjectId> objects(plan.objects().size());
     std::vector<host::Component*> components(plan.components().size());
-    runtime.create_objects(plan, objects, components);
+    runtime.create_objects(plan, components);
 }
 
 // The same, by the calls that a screen source makes one at a time, reading what the plan holds.
@@ -326,14 +325,13 @@ TEST(ScreenPlanDeathTest, APlanThatBreaksItsRulesIsRefusedAsItIsFilled) {
     FixtureScreens screens;
     Runtime runtime(&screens);
     const ScreenPlan plan = plan_of({{Node{"a", ObjectPlan::top_level, 1, 0}}, {&holder}, {}});
-    std::vector<host::ObjectId> objects(1);
     std::vector<host::Component*> components(1);
-    EXPECT_DEATH(runtime.create_objects(plan, objects, components), "only the screen source");
+    EXPECT_DEATH(runtime.create_objects(plan, components), "only the screen source");
     screens.add("one", [&](Runtime& rt) {
-        std::vector<host::ObjectId> too_few(0);
-        rt.create_objects(plan, too_few, components);
+        std::vector<host::Component*> too_few(0);
+        rt.create_objects(plan, too_few);
     });
-    EXPECT_DEATH(runtime.start("one"), "as many handles as objects");
+    EXPECT_DEATH(runtime.start("one"), "room for as many components");
 }
 
 } // namespace
