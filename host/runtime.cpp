@@ -517,7 +517,15 @@ void Runtime::change_screen(std::string_view name) {
     building_screen_.assign(name);
     pending_creates_.clear();
     building_ = true;
-    screens_->build_screen(building_screen_, *this);
+    try {
+        screens_->build_screen(building_screen_, *this);
+    } catch (...) {
+        // The screen is left as far as it was made, and the runtime builds nothing any more: a
+        // component added after this has its creation-time operation run at once.
+        building_ = false;
+        pending_creates_.clear();
+        throw;
+    }
     building_ = false;
     current_screen_.assign(building_screen_);
     record(EventKind::Screen, current_screen_);

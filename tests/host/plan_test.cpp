@@ -276,6 +276,9 @@ TEST(ScreenPlan, AFactoryThatThrowsLeavesWhatWasMadeWhole) {
         runtime.destroy_object(a);
         EXPECT_EQ(runtime.live_object_count(), 2U);
         EXPECT_EQ(runtime.live_component_count(), 0U);
+        // The build is over: a component added for a screen is created at once, not left waiting.
+        runtime.add_component(made_after, holder, Runtime::Creation::WithScreen);
+        EXPECT_NE(std::find(journal.lines.begin(), journal.lines.end(), "0 create d:Holder"), journal.lines.end());
     }
     journal_now = nullptr;
 }
