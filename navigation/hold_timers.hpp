@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 namespace navigation::detail {
 
@@ -21,6 +22,8 @@ public:
         bool held[per_block];
         float timer[per_block];
     };
+    // timer_beside() goes back from a flag to its block: the flags are the block's first array.
+    static_assert(std::is_standard_layout_v<Block> && offsetof(Block, held) == 0);
 
     constexpr HoldTimers() = default;
     HoldTimers(const HoldTimers&) = delete;
